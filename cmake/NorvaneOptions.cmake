@@ -1,0 +1,27 @@
+option(NORVANE_WERROR "Treat warnings as errors" OFF)
+option(NORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# Host names of the product's web site and of the download test's file server.
+# At run time the environment variables of the same name override them.
+set(NORVANE_SITE_HOST "www.norvane.fr" CACHE STRING "Host of the product's web site")
+set(NORVANE_DL_HOST "dl.norvane.fr" CACHE STRING "Host of the download test's file server")
+
+add_library(norvane_options INTERFACE)
+target_compile_features(norvane_options INTERFACE cxx_std_20)
+target_compile_options(norvane_options INTERFACE -Wall -Wextra)
+if(NORVANE_WERROR)
+    target_compile_options(norvane_options INTERFACE -Werror)
+endif()
+target_compile_definitions(norvane_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_FOREACH
+    NORVANE_SITE_HOST_DEFAULT="${NORVANE_SITE_HOST}"
+    NORVANE_DL_HOST_DEFAULT="${NORVANE_DL_HOST}"
+    NORVANE_VERSION_TEXT="${PROJECT_VERSION}")
+if(NORVANE_SANITIZE)
+    target_compile_options(norvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(norvane_options INTERFACE -fsanitize=address,undefined)
+endif()

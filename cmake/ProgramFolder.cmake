@@ -1,0 +1,23 @@
+# Gives a program target its shipped file name ("Norvane.exe", "kestrim.exe", ...):
+# the programs and their scripts refer to each other by these names.
+function(norvane_program target file_name)
+    get_filename_component(stem "${file_name}" NAME_WLE)
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME "${stem}"
+        SUFFIX ".exe"
+        RUNTIME_OUTPUT_DIRECTORY "${NORVANE_PROGRAM_DIR}")
+endfunction()
+
+# Shipped files of dist/ and the folder "test/dl" that the download test writes into.
+file(GLOB NORVANE_DIST_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/*")
+set(_stamps)
+foreach(f IN LISTS NORVANE_DIST_FILES)
+    get_filename_component(n "${f}" NAME)
+    add_custom_command(OUTPUT "${NORVANE_PROGRAM_DIR}/${n}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${f}" "${NORVANE_PROGRAM_DIR}/${n}"
+        DEPENDS "${f}" VERBATIM)
+    list(APPEND _stamps "${NORVANE_PROGRAM_DIR}/${n}")
+endforeach()
+add_custom_target(program_folder ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${NORVANE_PROGRAM_DIR}/test/dl"
+    DEPENDS ${_stamps})

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// Attribute rules of the system the programs come from, as seen on Linux:
+// read-only = not writable by us, hidden = a name beginning with ".", system = never.
+enum FileAttribute : unsigned {
+    AttrNormal = 0,
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSystem = 4,
+    AttrDirectory = 16,
+};
+
+// True when path names an existing file whose attributes are all within `allowed`
+// (a hidden file is found only when AttrHidden is allowed, a folder only with AttrDirectory).
+bool fileExists(const QString& path, unsigned allowed = AttrNormal | AttrReadOnly);
+
+// The name of the entry of folder that matches name without regard to case, or an empty
+// text when there is none. An exact match wins over other spellings.
+QString findNameNoCase(const QString& folder, const QString& name);
+
+// Folder of the running program file, without a trailing separator. The environment
+// variable NORVANE_PROGRAM_DIR overrides it (tests run the programs' windows in-process).
+QString programFolder();
+
+// The user's own temporary folder, with a trailing '/'.
+QString tempFolder();
+
+// Joins a folder and a Windows-style relative path ("\\test\\dl\\x.html", "config.ini")
+// into a native path, matching each existing component without regard to case.
+QString joinPath(const QString& folder, const QString& windowsRelative);
+
+} // namespace platform
