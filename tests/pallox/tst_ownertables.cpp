@@ -1,0 +1,394 @@
+// Owner tables read from the kernel, the socket → process map and process names.
+#include "platform/KernelSockets.h"
+#include "platform/OwnerTables.h"
+#include "platform/ProcessStatus.h"
+#include "platform/SocketOwners.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+quint32 ip(const char* dotted)
+{
+    in_addr a{};
+    inet_pton(AF_INET, dotted, &a);
+    return addressField(reinterpret_cast<const unsigned char*>(&a.s_addr));
+}
+
+struct Socket {
+    int fd = -1;
+    Socket() = default;
+    explicit Socket(int type) : fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {}
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    quint16 port() const
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return ntohs(a.sin_port);
+    }
+    quint64 inode() const
+    {
+        struct stat st{};
+        ::fstat(fd, &st);
+        return st.st_ino;
+    }
+};
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A TCP listener, a connected pair through it and a bound UDP socket, all on 127.0.0.1.
+struct OwnSockets {
+    Socket listener{SOCK_STREAM};
+    Socket client{SOCK_STREAM};
+    Socket server;
+    Socket udp{SOCK_DGRAM};
+
+    bool open()
+    {
+        sockaddr_in a = loopback(0);
+        if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0
+            || ::listen(listener.fd, 4) != 0)
+            return false;
+        a = loopback(listener.port());
+        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
+            return false;
+        server.fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        a = loopback(0);
+        return server.fd >= 0 && ::bind(udp.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    }
+};
+
+const TcpOwnerRow* findTcp(const std::vector<TcpOwnerRow>& rows, quint16 local, quint16 remote)
+{
+    for (const TcpOwnerRow& r : rows)
+        if (r.localAddr == ip("127.0.0.1") && r.localPort == portField(local)
+            && r.remotePort == portField(remote))
+            return &r;
+    return nullptr;
+}
+
+const KernelSocket* findKernel(const std::vector<KernelSocket>& list, quint64 inode)
+{
+    for (const KernelSocket& s : list)
+        if (s.inode == inode)
+            return &s;
+    return nullptr;
+}
+
+// Runs `body` in a child process with the rights of "nobody"; returns its exit code.
+template <class F>
+int asNobody(F body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child must not hold the parent's sockets itself.
+        ::close_range(3, ~0u, 0);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+} // namespace
+
+class TestOwnerTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stateCodes_data();
+    void stateCodes();
+    void parseKernelText();
+    void sortOrder();
+    void ownerMapFromProcessFiles();
+    void ownSocketsInBothSources();
+    void ownSocketsInTables();
+    void unseenOwnerIsNotProcessZero();
+    void processQuery();
+};
+
+void TestOwnerTables::stateCodes_data()
+{
+    QTest::addColumn<int>("kernel");
+    QTest::addColumn<quint32>("code");
+    QTest::newRow("established") << 1 << quint32(TcpEstab);
+    QTest::newRow("syn sent") << 2 << quint32(TcpSynSent);
+    QTest::newRow("syn received") << 3 << quint32(TcpSynRcvd);
+    QTest::newRow("fin wait 1") << 4 << quint32(TcpFinWait1);
+    QTest::newRow("fin wait 2") << 5 << quint32(TcpFinWait2);
+    QTest::newRow("time wait") << 6 << quint32(TcpTimeWait);
+    QTest::newRow("close") << 7 << quint32(TcpClosed);
+    QTest::newRow("close wait") << 8 << quint32(TcpCloseWait);
+    QTest::newRow("last ack") << 9 << quint32(TcpLastAck);
+    QTest::newRow("listen") << 10 << quint32(TcpListen);
+    QTest::newRow("closing") << 11 << quint32(TcpClosing);
+    QTest::newRow("pending request") << 12 << quint32(TcpSynRcvd);
+    QTest::newRow("zero") << 0 << quint32(0);
+    QTest::newRow("beyond") << 13 << quint32(0);
+}
+
+void TestOwnerTables::stateCodes()
+{
+    QFETCH(int, kernel);
+    QFETCH(quint32, code);
+    QCOMPARE(tcpStateCode(kernel), code);
+}
+
+void TestOwnerTables::parseKernelText()
+{
+    // Little-endian words as the kernel prints them; one broken line and one short line.
+    const QByteArray text =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 0100007F:0CEA 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 48213 1 0000000000000000 100 0 0 10 0\n"
+        "   1: 0200A8C0:8100 0A01A8C0:01BB 01 00000000:00000000 02:000A2B1C 00000000  1000        0 48999 2 0000000000000000 20 4 30 10 -1\n"
+        "   2: 0100007F:ZZZZ 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+        "   3: 0100007F:1F90 0100007F:C350 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0000000000000000\n"
+        "   4: 0100007F:0035 00000000:0000\n"
+        "  5: 00000000:FFFF 00000000:0000 07 00000000:00000000 00:00000000 00000000     0        0 7 2 0000000000000000 0\n";
+    const std::vector<KernelSocket> list = parseProcNet(text);
+    QCOMPARE(list.size(), size_t(4));
+
+    QCOMPARE(list[0].state, 10);
+    QCOMPARE(list[0].localAddr, ip("127.0.0.1"));
+    QCOMPARE(list[0].localPort, portField(3306));
+    QCOMPARE(list[0].remoteAddr, 0u);
+    QCOMPARE(list[0].inode, quint64(48213));
+
+    QCOMPARE(list[1].state, 1);
+    QCOMPARE(list[1].localAddr, ip("192.168.0.2"));
+    QCOMPARE(list[1].localPort, portField(0x8100));
+    QCOMPARE(list[1].remoteAddr, ip("192.168.1.10"));
+    QCOMPARE(list[1].remotePort, portField(443));
+    QCOMPARE(list[1].inode, quint64(48999));
+
+    QCOMPARE(list[2].state, 6);
+    QCOMPARE(list[2].inode, quint64(0));
+    QCOMPARE(list[2].remotePort, portField(50000));
+
+    QCOMPARE(list[3].localPort, portField(65535));
+    QCOMPARE(list[3].inode, quint64(7));
+
+    QVERIFY(parseProcNet(QByteArray()).empty());
+    QVERIFY(parseProcNet(text.left(text.indexOf('\n'))).empty());
+}
+
+void TestOwnerTables::sortOrder()
+{
+    // Port fields compared as stored words would put 256 (bytes 01 00) after 80 (00 50)
+    // only by luck; 127.0.0.1 and 10.0.0.1 compare the other way round as words.
+    std::vector<TcpOwnerRow> rows = {
+        {2, ip("127.0.0.1"), portField(256), 0, 0, 1},
+        {2, ip("10.0.0.1"), portField(443), 0, 0, 2},
+        {5, ip("127.0.0.1"), portField(80), ip("127.0.0.1"), portField(40000), 3},
+        {5, ip("127.0.0.1"), portField(80), ip("127.0.0.1"), portField(1025), 4},
+        {2, ip("127.0.0.1"), portField(80), 0, 0, 5},
+        {2, ip("192.168.0.1"), portField(1), 0, 0, 6},
+    };
+    sortTcpRows(rows);
+    QList<quint32> order;
+    for (const TcpOwnerRow& r : rows)
+        order << r.processId;
+    QCOMPARE(order, (QList<quint32>{2, 5, 4, 3, 1, 6}));
+
+    std::vector<UdpOwnerRow> udp = {
+        {ip("127.0.0.53"), portField(53), 1},
+        {ip("0.0.0.0"), portField(5353), 2},
+        {ip("127.0.0.1"), portField(1900), 3},
+        {ip("127.0.0.1"), portField(68), 4},
+    };
+    sortUdpRows(udp);
+    order.clear();
+    for (const UdpOwnerRow& r : udp)
+        order << r.processId;
+    QCOMPARE(order, (QList<quint32>{2, 4, 3, 1}));
+}
+
+void TestOwnerTables::ownerMapFromProcessFiles()
+{
+    // A small process tree: links as the kernel shows open files.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto link = [&](const QString& pid, const QString& fd, const QByteArray& target) {
+        QVERIFY(QDir(root.path()).mkpath(pid + QStringLiteral("/fd")));
+        const QByteArray path = QFile::encodeName(root.path() + u'/' + pid + QStringLiteral("/fd/") + fd);
+        QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+    };
+    link(QStringLiteral("700"), QStringLiteral("3"), "socket:[5001]");
+    link(QStringLiteral("700"), QStringLiteral("4"), "/dev/null");
+    link(QStringLiteral("700"), QStringLiteral("5"), "pipe:[5002]");
+    link(QStringLiteral("42"), QStringLiteral("7"), "socket:[5001]"); // shared with 700
+    link(QStringLiteral("42"), QStringLiteral("8"), "socket:[5003]");
+    link(QStringLiteral("self"), QStringLiteral("9"), "socket:[5004]");
+    link(QStringLiteral("9x"), QStringLiteral("9"), "socket:[5005]");
+    link(QStringLiteral("43"), QStringLiteral("1"), "socket:[]");
+    link(QStringLiteral("43"), QStringLiteral("2"), "socket:[12a]");
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("44"))); // no fd folder
+
+    const SocketOwners owners = SocketOwners::scan(QFile::encodeName(root.path()));
+    QCOMPARE(owners.size(), size_t(2));
+    QCOMPARE(owners.processOf(5001), 42u);
+    QCOMPARE(owners.processOf(5003), 42u);
+    QCOMPARE(owners.processOf(5002), UnseenProcessId);
+    QCOMPARE(owners.processOf(5004), UnseenProcessId);
+    QCOMPARE(owners.processOf(5005), UnseenProcessId);
+    QCOMPARE(owners.processOf(0), 0u);
+
+    QCOMPARE(SocketOwners::scan(QByteArrayLiteral("/nonexistent-proc")).size(), size_t(0));
+}
+
+void TestOwnerTables::ownSocketsInBothSources()
+{
+    OwnSockets own;
+    QVERIFY(own.open());
+    for (const auto& [name, read] :
+         {std::pair{"sock_diag", &readSockDiag}, std::pair{"/proc/net", &readProcNet}}) {
+        std::vector<KernelSocket> tcp, udp;
+        QVERIFY2(read(SocketProtocol::Tcp, tcp) == 0, name);
+        QVERIFY2(read(SocketProtocol::Udp, udp) == 0, name);
+
+        const KernelSocket* listener = findKernel(tcp, own.listener.inode());
+        QVERIFY2(listener, name);
+        QCOMPARE(listener->state, 10);
+        QCOMPARE(listener->localAddr, ip("127.0.0.1"));
+        QCOMPARE(listener->localPort, portField(own.listener.port()));
+        QCOMPARE(listener->remoteAddr, 0u);
+
+        const KernelSocket* client = findKernel(tcp, own.client.inode());
+        QVERIFY2(client, name);
+        QCOMPARE(client->state, 1);
+        QCOMPARE(client->localPort, portField(own.client.port()));
+        QCOMPARE(client->remoteAddr, ip("127.0.0.1"));
+        QCOMPARE(client->remotePort, portField(own.listener.port()));
+
+        const KernelSocket* server = findKernel(tcp, own.server.inode());
+        QVERIFY2(server, name);
+        QCOMPARE(server->localPort, portField(own.listener.port()));
+        QCOMPARE(server->remotePort, portField(own.client.port()));
+
+        const KernelSocket* bound = findKernel(udp, own.udp.inode());
+        QVERIFY2(bound, name);
+        QCOMPARE(bound->localPort, portField(own.udp.port()));
+        QVERIFY2(!findKernel(tcp, own.udp.inode()), name);
+    }
+}
+
+void TestOwnerTables::ownSocketsInTables()
+{
+    OwnSockets own;
+    QVERIFY(own.open());
+    SystemOwnerTables tables;
+    std::vector<TcpOwnerRow> tcp;
+    std::vector<UdpOwnerRow> udp;
+    QCOMPARE(tables.tcpTable(tcp, true), 0u);
+    QCOMPARE(tables.udpTable(udp, true), 0u);
+    const quint32 self = quint32(::getpid());
+
+    const TcpOwnerRow* listener = findTcp(tcp, own.listener.port(), 0);
+    QVERIFY(listener);
+    QCOMPARE(listener->state, quint32(TcpListen));
+    QCOMPARE(listener->processId, self);
+    const TcpOwnerRow* client = findTcp(tcp, own.client.port(), own.listener.port());
+    QVERIFY(client);
+    QCOMPARE(client->state, quint32(TcpEstab));
+    QCOMPARE(client->processId, self);
+    const TcpOwnerRow* server = findTcp(tcp, own.listener.port(), own.client.port());
+    QVERIFY(server);
+    QCOMPARE(server->processId, self);
+
+    const auto bound = std::find_if(udp.begin(), udp.end(), [&](const UdpOwnerRow& r) {
+        return r.localPort == portField(own.udp.port()) && r.localAddr == ip("127.0.0.1");
+    });
+    QVERIFY(bound != udp.end());
+    QCOMPARE(bound->processId, self);
+
+    std::vector<TcpOwnerRow> copy = tcp;
+    sortTcpRows(copy);
+    QVERIFY(std::equal(copy.begin(), copy.end(), tcp.begin(), [](auto& a, auto& b) {
+        return std::memcmp(&a, &b, sizeof(a)) == 0;
+    }));
+}
+
+void TestOwnerTables::unseenOwnerIsNotProcessZero()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to look as another user");
+    OwnSockets own;
+    QVERIFY(own.open());
+    const quint16 port = own.listener.port();
+    // Another user sees the socket but not its owner.
+    const int code = asNobody([port] {
+        SystemOwnerTables tables;
+        std::vector<TcpOwnerRow> tcp;
+        if (tables.tcpTable(tcp, true) != 0)
+            return 2;
+        const TcpOwnerRow* row = findTcp(tcp, port, 0);
+        if (!row)
+            return 3;
+        if (row->processId != UnseenProcessId)
+            return 4;
+        return ProcessQuery(quint32(::getppid())).isOpen() ? 5 : 0;
+    });
+    QCOMPARE(code, 0);
+}
+
+void TestOwnerTables::processQuery()
+{
+    {
+        ProcessQuery self(quint32(::getpid()));
+        QVERIFY(self.isOpen());
+        QVERIFY(self.firstModule());
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QCOMPARE(self.moduleBaseName(), name);
+        QCOMPARE(self.moduleBaseName(5), name.left(4));
+    }
+    QVERIFY(!ProcessQuery(0).isOpen());
+    QVERIFY(!ProcessQuery(UnseenProcessId).isOpen());
+
+    // The process ends between the module listing and the name query.
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(child.waitForStarted());
+    ProcessQuery query(quint32(child.processId()));
+    QVERIFY(query.isOpen());
+    QVERIFY(query.firstModule());
+    QCOMPARE(query.moduleBaseName(), QStringLiteral("sleep"));
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(query.moduleBaseName(), QString());
+    QVERIFY(!query.firstModule());
+}
+
+QTEST_GUILESS_MAIN(TestOwnerTables)
+#include "tst_ownertables.moc"
