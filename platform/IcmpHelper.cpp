@@ -1,0 +1,176 @@
+#include "platform/IcmpHelper.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::int64_t nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long the helper may take beyond the echo's own time-out before it counts as stuck.
+constexpr int kGraceMs = 2000;
+constexpr qsizetype kMaxLine = 256;
+
+} // namespace
+
+IcmpHelper& IcmpHelper::instance()
+{
+    static IcmpHelper helper;
+    return helper;
+}
+
+IcmpHelper::~IcmpHelper() { stop(); }
+
+QString IcmpHelper::helperPath()
+{
+    const QString forced = qEnvironmentVariable("NORVANE_ICMP_HELPER");
+    if (!forced.isEmpty())
+        return forced;
+    QString folder = qEnvironmentVariable("NORVANE_PROGRAM_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    return folder + QStringLiteral("/icmp-helper");
+}
+
+bool IcmpHelper::start()
+{
+    stop();
+    const QByteArray path = QFile::encodeName(helperPath());
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    if (rc != 0) {
+        ::close(sv[0]);
+        return false;
+    }
+    m_fd = sv[0];
+    m_pid = pid;
+    QByteArray line;
+    if (!readLine(line, kGraceMs) || line != "ready") {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void IcmpHelper::stop()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pending.clear();
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_pid = 0;
+}
+
+bool IcmpHelper::readLine(QByteArray& line, int timeoutMs)
+{
+    const std::int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        const qsizetype nl = m_pending.indexOf('\n');
+        if (nl >= 0) {
+            line = m_pending.left(nl);
+            m_pending.remove(0, nl + 1);
+            return true;
+        }
+        if (m_pending.size() > kMaxLine)
+            return false;
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0)
+            return false;
+        pollfd p{m_fd, POLLIN, 0};
+        const int rc = poll(&p, 1, int(left));
+        if (rc < 0 && errno != EINTR)
+            return false;
+        if (rc <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0)
+            return false;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return false;
+        }
+        m_pending.append(buf, n);
+    }
+}
+
+EchoReply IcmpHelper::echo(std::uint32_t address, const QByteArray& data, int ttl, int timeoutMs)
+{
+    EchoReply r;
+    r.status = EchoGeneralFailure;
+    char target[16];
+    icmp::formatAddress(address, target);
+    QByteArray request = QByteArray(target) + ' ' + QByteArray::number(ttl) + ' ' + QByteArray::number(timeoutMs) +
+                         ' ' + data.toHex() + '\n';
+
+    // A helper that ended since the last echo is started again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_fd < 0 && !start())
+            return r;
+        qsizetype sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        if (sent < request.size()) {
+            stop();
+            continue;
+        }
+        QByteArray line;
+        if (!readLine(line, timeoutMs + kGraceMs)) {
+            stop();
+            return r;
+        }
+        unsigned status = 0, rtt = 0, a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(line.constData(), "%u %u %u.%u.%u.%u", &status, &rtt, &a, &b, &c, &d) != 6 || a > 255 ||
+            b > 255 || c > 255 || d > 255) {
+            stop();
+            return r;
+        }
+        r.status = status;
+        r.roundTripMs = rtt;
+        r.from = a | b << 8 | c << 16 | d << 24;
+        return r;
+    }
+    return r;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/IcmpSocket.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <sys/types.h>
+
+namespace platform {
+
+// Client of the ICMP helper program: a small program of the program folder, without Qt,
+// that holds only the file capability cap_net_raw. It is started at the first echo and
+// kept; each request goes in over a socket pair and its result comes back, one at a time.
+// Request line:  "<a.b.c.d> <ttl> <timeout ms> <data in hex>\n"
+// Result line:   "<status> <round trip ms> <a.b.c.d>\n"
+// At start the helper writes "ready\n", or "denied <errno>\n" when it may not send.
+class IcmpHelper {
+public:
+    static IcmpHelper& instance();
+
+    EchoReply echo(std::uint32_t address, const QByteArray& data, int ttl, int timeoutMs);
+    // Ends the helper (it is started again at the next echo).
+    void stop();
+
+    // The helper's file: NORVANE_ICMP_HELPER, else "icmp-helper" in the program folder.
+    static QString helperPath();
+
+    ~IcmpHelper();
+
+private:
+    IcmpHelper() = default;
+    bool start();
+    bool readLine(QByteArray& line, int timeoutMs);
+
+    int m_fd = -1;
+    pid_t m_pid = 0;
+    QByteArray m_pending;
+};
+
+} // namespace platform

@@ -1,0 +1,383 @@
+#include "platform/IcmpSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::icmp {
+
+namespace {
+
+constexpr unsigned char kEchoReply = 0;
+constexpr unsigned char kUnreachable = 3;
+constexpr unsigned char kSourceQuench = 4;
+constexpr unsigned char kEchoRequest = 8;
+constexpr unsigned char kTimeExceeded = 11;
+constexpr unsigned char kParameterProblem = 12;
+
+std::int64_t nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::uint32_t elapsedMs(std::int64_t start) { return std::uint32_t((nowNs() - start) / 1000000); }
+
+// Milliseconds to the deadline, rounded up so that poll never wakes just before it.
+int pollTimeout(std::int64_t deadline)
+{
+    const std::int64_t left = deadline - nowNs();
+    return left <= 0 ? 0 : int((left + 999999) / 1000000);
+}
+
+sockaddr_in toSockaddr(std::uint32_t address)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    const unsigned char b[4] = {static_cast<unsigned char>(address), static_cast<unsigned char>(address >> 8),
+                                static_cast<unsigned char>(address >> 16),
+                                static_cast<unsigned char>(address >> 24)};
+    std::memcpy(&sa.sin_addr, b, 4);
+    return sa;
+}
+
+std::uint32_t fromBytes(const unsigned char* b)
+{
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+std::uint32_t fromSockaddr(const sockaddr_in& sa)
+{
+    unsigned char b[4];
+    std::memcpy(b, &sa.sin_addr, 4);
+    return fromBytes(b);
+}
+
+std::uint16_t read16(const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+
+void write16(unsigned char* p, std::uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+
+std::uint16_t checksum(const unsigned char* p, std::size_t n)
+{
+    std::uint32_t sum = 0;
+    for (; n > 1; p += 2, n -= 2)
+        sum += read16(p);
+    if (n)
+        sum += std::uint32_t(p[0]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum);
+}
+
+std::vector<unsigned char> echoRequest(const unsigned char* data, std::size_t size, std::uint16_t identifier,
+                                       std::uint16_t sequence, bool withChecksum)
+{
+    std::vector<unsigned char> pkt(8 + size);
+    pkt[0] = kEchoRequest;
+    write16(&pkt[4], identifier);
+    write16(&pkt[6], sequence);
+    if (size)
+        std::memcpy(&pkt[8], data, size);
+    if (withChecksum)
+        write16(&pkt[2], checksum(pkt.data(), pkt.size()));
+    return pkt;
+}
+
+bool isErrorType(unsigned char type)
+{
+    return type == kUnreachable || type == kSourceQuench || type == kTimeExceeded || type == kParameterProblem;
+}
+
+// Sends the request; on failure fills the reply's status and returns false.
+bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>& pkt, int ttl, EchoReply& r)
+{
+    if (setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) < 0) {
+        r.status = EchoGeneralFailure;
+        return false;
+    }
+    const sockaddr_in to = toSockaddr(address);
+    ssize_t n;
+    do
+        n = sendto(fd, pkt.data(), pkt.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        r.status = statusOfSendError(errno);
+        return false;
+    }
+    return true;
+}
+
+// Waits for the socket to be readable (or to have an error queued) until the deadline.
+// Returns the poll events, 0 at the deadline.
+short waitReadable(int fd, std::int64_t deadline)
+{
+    for (;;) {
+        const int timeout = pollTimeout(deadline);
+        if (timeout == 0)
+            return 0;
+        pollfd p{fd, POLLIN, 0};
+        const int rc = poll(&p, 1, timeout);
+        if (rc > 0)
+            return p.revents;
+        if (rc < 0 && errno != EINTR)
+            return POLLERR | POLLNVAL;
+    }
+}
+
+bool validTtl(int ttl) { return ttl >= 1 && ttl <= 255; }
+
+} // namespace
+
+int openPingSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); }
+
+int openRawSocket()
+{
+    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0) {
+        // Only what can answer an echo wakes us: other pings' traffic stays in the kernel.
+        icmp_filter filter{};
+        filter.data = ~((1u << kEchoReply) | (1u << kUnreachable) | (1u << kSourceQuench) |
+                        (1u << kTimeExceeded) | (1u << kParameterProblem));
+        setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    }
+    return fd;
+}
+
+EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size, int ttl,
+                          int timeoutMs, std::uint16_t identifier, std::uint16_t sequence)
+{
+    EchoReply r;
+    if (size > kMaxEchoData) {
+        r.status = EchoPacketTooBig;
+        return r;
+    }
+    if (!validTtl(ttl) || timeoutMs < 0)
+        return r;
+    static thread_local std::vector<unsigned char> buf(65536);
+    // A socket kept between echoes holds other pings' traffic: drop it before sending.
+    while (recv(fd, buf.data(), buf.size(), MSG_DONTWAIT) >= 0) {
+    }
+    const auto pkt = echoRequest(data, size, identifier, sequence, true);
+    const std::int64_t start = nowNs();
+    if (!sendRequest(fd, address, pkt, ttl, r))
+        return r;
+    const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
+
+    for (;;) {
+        const short ev = waitReadable(fd, deadline);
+        if (ev == 0)
+            break;
+        if (ev & POLLNVAL)
+            return r;
+        for (;;) {
+            const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            const unsigned char* p = buf.data();
+            if (n < 20 || (p[0] >> 4) != 4)
+                continue;
+            const std::size_t ihl = std::size_t(p[0] & 0x0f) * 4;
+            if (ihl < 20 || std::size_t(n) < ihl + 8)
+                continue;
+            const std::uint32_t src = fromBytes(p + 12);
+            const unsigned char* icmpHdr = p + ihl;
+            const unsigned char type = icmpHdr[0];
+            if (type == kEchoReply) {
+                if (src == address && read16(icmpHdr + 4) == identifier && read16(icmpHdr + 6) == sequence) {
+                    r.status = EchoSuccess;
+                    r.roundTripMs = elapsedMs(start);
+                    r.from = src;
+                    return r;
+                }
+                continue;
+            }
+            if (!isErrorType(type))
+                continue;
+            // The error quotes our request's IP header and the first 8 bytes of its ICMP header.
+            const unsigned char* inner = icmpHdr + 8;
+            const std::size_t innerAvail = std::size_t(n) - ihl - 8;
+            if (innerAvail < 20 || (inner[0] >> 4) != 4)
+                continue;
+            const std::size_t innerIhl = std::size_t(inner[0] & 0x0f) * 4;
+            if (innerIhl < 20 || innerAvail < innerIhl + 8 || inner[9] != IPPROTO_ICMP ||
+                fromBytes(inner + 16) != address)
+                continue;
+            const unsigned char* quoted = inner + innerIhl;
+            if (quoted[0] != kEchoRequest || read16(quoted + 4) != identifier || read16(quoted + 6) != sequence)
+                continue;
+            r.status = statusOfIcmpError(type, icmpHdr[1]);
+            r.roundTripMs = elapsedMs(start);
+            r.from = src;
+            return r;
+        }
+    }
+    r.status = EchoTimedOut;
+    r.roundTripMs = 0;
+    return r;
+}
+
+EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size, int ttl,
+                           int timeoutMs, std::uint16_t sequence)
+{
+    EchoReply r;
+    if (size > kMaxEchoData) {
+        r.status = EchoPacketTooBig;
+        return r;
+    }
+    if (!validTtl(ttl) || timeoutMs < 0)
+        return r;
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) < 0)
+        return r;
+    // The kernel fills in the identifier (the socket's port) and the checksum.
+    const auto pkt = echoRequest(data, size, 0, sequence, false);
+    const std::int64_t start = nowNs();
+    if (!sendRequest(fd, address, pkt, ttl, r))
+        return r;
+    const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
+    sockaddr_in self{};
+    socklen_t selfLen = sizeof self;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen) < 0)
+        return r;
+    const std::uint16_t identifier = ntohs(self.sin_port);
+
+    static thread_local std::vector<unsigned char> buf(65536);
+    for (;;) {
+        const short ev = waitReadable(fd, deadline);
+        if (ev == 0)
+            break;
+        if (ev & POLLNVAL)
+            return r;
+        // Errors about our request: the queue holds the quoted ICMP header of the request.
+        for (int guard = 0; guard < 64; ++guard) {
+            char control[512];
+            sockaddr_in origin{};
+            iovec iov{buf.data(), buf.size()};
+            msghdr msg{};
+            msg.msg_name = &origin;
+            msg.msg_namelen = sizeof origin;
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            const sock_extended_err* ee = nullptr;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR)
+                    ee = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+            if (!ee || n < 8 || buf[0] != kEchoRequest || read16(&buf[6]) != sequence)
+                continue;
+            if (ee->ee_origin == SO_EE_ORIGIN_ICMP) {
+                r.status = statusOfIcmpError(ee->ee_type, ee->ee_code);
+                sockaddr_in offender{};
+                std::memcpy(&offender, SO_EE_OFFENDER(ee), sizeof offender);
+                r.from = offender.sin_family == AF_INET ? fromSockaddr(offender) : 0;
+            } else {
+                r.status = statusOfSendError(int(ee->ee_errno));
+            }
+            r.roundTripMs = elapsedMs(start);
+            return r;
+        }
+        for (int guard = 0; guard < 64; ++guard) {
+            sockaddr_in src{};
+            socklen_t srcLen = sizeof src;
+            const ssize_t n = recvfrom(fd, buf.data(), buf.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&src), &srcLen);
+            if (n < 0) {
+                // EAGAIN ends the batch; a pending socket error is cleared by reading it.
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    break;
+                continue;
+            }
+            if (n >= 8 && buf[0] == kEchoReply && read16(&buf[4]) == identifier && read16(&buf[6]) == sequence &&
+                fromSockaddr(src) == address) {
+                r.status = EchoSuccess;
+                r.roundTripMs = elapsedMs(start);
+                r.from = address;
+                return r;
+            }
+        }
+    }
+    r.status = EchoTimedOut;
+    r.roundTripMs = 0;
+    return r;
+}
+
+std::uint32_t statusOfIcmpError(int type, int code)
+{
+    switch (type) {
+    case kUnreachable:
+        switch (code) {
+        case 0: // network
+        case 6: // network unknown
+        case 9: // network administratively prohibited
+        case 11: // network for this type of service
+            return EchoNetUnreachable;
+        case 2:
+            return EchoProtocolUnreachable;
+        case 3:
+            return EchoPortUnreachable;
+        case 4:
+            return EchoPacketTooBig;
+        case 5:
+            return EchoBadRoute;
+        default:
+            return EchoHostUnreachable;
+        }
+    case kTimeExceeded:
+        return code == 1 ? EchoTtlExpiredReassembly : EchoTtlExpiredTransit;
+    case kParameterProblem:
+        return EchoParameterProblem;
+    case kSourceQuench:
+        return EchoSourceQuench;
+    default:
+        return EchoGeneralFailure;
+    }
+}
+
+std::uint32_t statusOfSendError(int err)
+{
+    switch (err) {
+    case ENETUNREACH:
+        return EchoNetUnreachable;
+    case EHOSTUNREACH:
+        return EchoHostUnreachable;
+    case EMSGSIZE:
+        return EchoPacketTooBig;
+    case ENOBUFS:
+    case ENOMEM:
+        return EchoNoResources;
+    default:
+        return EchoGeneralFailure;
+    }
+}
+
+void formatAddress(std::uint32_t address, char* buf)
+{
+    std::snprintf(buf, 16, "%u.%u.%u.%u", address & 0xff, (address >> 8) & 0xff, (address >> 16) & 0xff,
+                  (address >> 24) & 0xff);
+}
+
+} // namespace platform::icmp

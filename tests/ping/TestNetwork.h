@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Network namespaces made by a test and removed at its end (also after failed checks; a
+// crashed run's leftovers are removed by the next run). Names are unique per process, so
+// tests may run in parallel. Only the namespaces made here are ever given addresses.
+class TestNetwork {
+public:
+    TestNetwork();
+    ~TestNetwork();
+    TestNetwork(const TestNetwork&) = delete;
+    TestNetwork& operator=(const TestNetwork&) = delete;
+
+    // Why namespaces cannot be made here; empty when they can.
+    static QString unavailableReason();
+
+    // Makes a namespace with its loopback up; returns its full name, empty on failure.
+    QString add(const QString& role);
+    // Runs `ip <args>` inside the namespace (ns empty: where the process is); true on success.
+    bool ip(const QString& ns, const QStringList& args);
+    // Runs a program inside the namespace; true when it ends with status 0.
+    bool exec(const QString& ns, const QStringList& command);
+    bool sysctl(const QString& ns, const QString& setting);
+    // Joins two namespaces by a veth pair with an address (CIDR) on each end.
+    bool link(const QString& a, const QString& addressA, const QString& b, const QString& addressB);
+
+    // Moves this thread's network into the namespace (sockets made afterwards live there)
+    // and back.
+    bool enter(const QString& ns);
+    void leave();
+
+    // The command line that runs a program inside the namespace.
+    QStringList inside(const QString& ns, const QStringList& command) const;
+
+    QString lastError() const { return m_error; }
+    static QString ipTool();
+
+private:
+    QStringList m_names;
+    int m_home = -1;
+    QString m_error;
+    int m_links = 0;
+};
