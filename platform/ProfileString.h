@@ -18,3 +18,11 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
                                const QString& fileName);
 
 } // namespace platform
+
+namespace platform {
+
+// Test seam: called by a write once the temporary file holds half of the new content, so a
+// test can kill the writer there. Null (the default) does nothing.
+void setProfileWriteHook(void (*hook)());
+
+} // namespace platform

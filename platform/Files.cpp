@@ -1,0 +1,94 @@
+#include "platform/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+bool fileExists(const QString& path, unsigned allowed)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+
+    unsigned attributes = AttrNormal;
+    if (S_ISDIR(st.st_mode))
+        attributes |= AttrDirectory;
+    if (::access(native.constData(), W_OK) != 0)
+        attributes |= AttrReadOnly;
+    if (QFileInfo(withoutTrailingSlash(path)).fileName().startsWith(u'.'))
+        attributes |= AttrHidden;
+    return (attributes & ~allowed) == 0;
+}
+
+QString findNameNoCase(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return name;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return {};
+}
+
+QString programFolder()
+{
+    const QString over = qEnvironmentVariable("NORVANE_PROGRAM_DIR");
+    if (!over.isEmpty())
+        return withoutTrailingSlash(over);
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self.canonicalFilePath()).absolutePath();
+}
+
+QString tempFolder()
+{
+    QString path = QDir::tempPath(); // $TMPDIR, else /tmp
+    if (!path.endsWith(u'/'))
+        path.append(u'/');
+    return path;
+}
+
+QString joinPath(const QString& folder, const QString& windowsRelative)
+{
+    QString current = withoutTrailingSlash(folder);
+    const QStringList parts = QString(windowsRelative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == u".")
+            continue;
+        const QString found = (part == u"..") ? part : findNameNoCase(current.isEmpty() ? QStringLiteral(".") : current, part);
+        const QString use = found.isEmpty() ? part : found;
+        if (current.isEmpty())
+            current = use;
+        else
+            current = (current == u"/") ? current + use : current + u'/' + use;
+    }
+    return current;
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#include "platform/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+qint64 startProgram(const QString& path, const QStringList& arguments, const QString& workingDirectory)
+{
+    if (path.isEmpty())
+        return 0;
+    // No shell: the path is the program and each argument reaches it as given.
+    qint64 pid = 0;
+    if (!QProcess::startDetached(path, arguments, workingDirectory, &pid))
+        return 0;
+    return pid;
+}
+
+namespace {
+
+QString instanceFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return runtime;
+    return QDir::tempPath();
+}
+
+QString safeName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_' ? c : QChar(u'_');
+    return out;
+}
+
+} // namespace
+
+bool claimSingleInstance(const QString& name)
+{
+    // Held for the life of the process; the same process asking again still owns it.
+    static QHash<QString, int> held;
+    if (held.contains(name))
+        return true;
+
+    const QString path = instanceFolder() + QStringLiteral("/norvane-%1-%2.lock").arg(::getuid()).arg(safeName(name));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return true; // no place to claim: never keep the user from working
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool other = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !other;
+    }
+    held.insert(name, fd);
+    return true;
+}
+
+} // namespace platform
