@@ -135,7 +135,9 @@ QString findExecutable(const QString& file, const QString& directory, qint32& co
         // $BROWSER may list several commands separated by ':'; the first that exists wins.
         // None of them found: the desktop's association still applies.
         for (const QString& entry : browser.split(u':', Qt::SkipEmptyParts)) {
-            program = resolveProgram(firstWord(entry));
+            program = resolveProgram(entry.trimmed()); // a bare path may hold spaces
+            if (program.isEmpty())
+                program = resolveProgram(firstWord(entry));
             if (!program.isEmpty())
                 break;
         }

@@ -1,0 +1,120 @@
+#include "common/Ini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestIni : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+
+private slots:
+    // Runs first: the module state is never reset within a process.
+    void useBeforeIniFichier()
+    {
+        QString value = u"x"_s;
+        const auto expectError = [](auto&& call, const QString& description) {
+            try {
+                call();
+                QFAIL("no error raised");
+            } catch (const IniError& e) {
+                QCOMPARE(e.number(), 670);
+                QCOMPARE(e.source(), u"INIReadWrite"_s);
+                QCOMPARE(e.description(), description);
+            }
+        };
+        expectError([] { IniLit(u"General"_s, u"Startup"_s, QString()); }, u"Erreur : taille buffer"_s);
+        expectError([&] { IniEcrit(u"General"_s, u"Startup"_s, value); }, u"Erreur : taille buffer"_s);
+        IniFichier(QString());
+        expectError([] { IniLit(u"General"_s, u"Startup"_s, QString()); }, u"Nom de fichier non indiqué"_s);
+        expectError([] { IniEcrit(u"General"_s, u"Startup"_s, 1); }, u"Nom de fichier non indiqué"_s);
+    }
+
+    void init()
+    {
+        if (qstrcmp(QTest::currentTestFunction(), "useBeforeIniFichier") == 0)
+            return;
+        m_file = m_dir.filePath(u"config.ini"_s);
+        QFile::remove(m_file);
+        IniFichier(m_file);
+    }
+
+    void readBack_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QByteArray("v=ADSL 512 K") << QString() << u"ADSL 512 K"_s;
+        QTest::newRow("marker to CR LF") << QByteArray("v=a%%&&Chr(13)&&%%b") << QString() << u"a\r\nb"_s;
+        QTest::newRow("every marker") << QByteArray("v=%%&&Chr(13)&&%%%%&&Chr(13)&&%%") << QString() << u"\r\n\r\n"_s;
+        QTest::newRow("marker is case-sensitive") << QByteArray("v=%%&&chr(13)&&%%") << QString() << u"%%&&chr(13)&&%%"_s;
+        QTest::newRow("missing key gives default") << QByteArray("other=1") << u"90"_s << u"90"_s;
+        QTest::newRow("marker in default") << QByteArray() << u"x%%&&Chr(13)&&%%y"_s << u"x\r\ny"_s;
+        QTest::newRow("empty value beats default") << QByteArray("v=") << u"90"_s << QString();
+        QTest::newRow("450 characters read as 399") << "v=" + QByteArray(450, 'z') << QString() << QString(399, u'z');
+    }
+    void readBack()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, defaultValue);
+        QFETCH(QString, expected);
+        QFile f(m_file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[S]\r\n" + stored + "\r\n");
+        f.close();
+        QCOMPARE(IniLit(u"S"_s, u"v"_s, defaultValue), expected);
+    }
+
+    void writeStoresMarker_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("CR LF to marker") << u"a\r\nb"_s << u"a%%&&Chr(13)&&%%b"_s << QByteArray("v=a%%&&Chr(13)&&%%b");
+        QTest::newRow("one space kept") << u" "_s << u" "_s << QByteArray("v= ");
+        QTest::newRow("accented") << u"Débit supérieur"_s << u"Débit supérieur"_s << QByteArray("v=D\xe9" "bit sup\xe9rieur");
+    }
+    void writeStoresMarker()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, line);
+        QString var = value;
+        IniEcrit(u"S"_s, u"v"_s, var);
+        QCOMPARE(var, written);
+        QCOMPARE(readBytes(m_file), "[S]\r\n" + line + "\r\n");
+        QCOMPARE(IniLit(u"S"_s, u"v"_s, QString()), value.trimmed());
+    }
+
+    void writeNumber()
+    {
+        IniEcrit(u"General"_s, u"Startup"_s, 0);
+        QCOMPARE(IniLit(u"General"_s, u"Startup"_s, u"x"_s), u"0"_s);
+        IniEcrit(u"General"_s, u"Startup"_s, -12);
+        QCOMPARE(readBytes(m_file), QByteArray("[General]\r\nStartup=-12\r\n"));
+    }
+
+    void failedWriteIsSilent()
+    {
+        IniFichier(m_dir.filePath(u"no/such/folder/config.ini"_s));
+        IniEcrit(u"General"_s, u"Startup"_s, u"1"_s);
+        QCOMPARE(IniLit(u"General"_s, u"Startup"_s, u"d"_s), u"d"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIni)
+#include "tst_ini.moc"

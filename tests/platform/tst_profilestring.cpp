@@ -1,0 +1,304 @@
+#include "platform/ProfileString.h"
+#include "platform/Win1252.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using platform::getPrivateProfileString;
+using platform::writePrivateProfileString;
+
+namespace {
+
+// Hand-written the way people and the shipped file write them: a comment, blanks around
+// names and values, mixed case, quotes, an accented key in Windows-1252, CR LF line ends.
+const char kFixture[] =
+    "; r\xe9glages de Norvane\r\n"
+    "\r\n"
+    "[General]\r\n"
+    "Startup = 1 \r\n"
+    "  Visibilit\xe9=75\r\n"
+    "OS=\"Windows XP\"\r\n"
+    "Quoted='a'b'\r\n"
+    "NoEquals line\r\n"
+    ";IPfix=1\r\n"
+    "\r\n"
+    "[ ping ]\r\n"
+    "Adresse=  h\xf4te.test  \r\n"
+    "Empty=\r\n"
+    "Long=0123456789\r\n"
+    "Dup=first\r\n"
+    "Dup=second\r\n"
+    "[Download]\r\n"
+    "Connexion=ADSL 512 K\r\n"
+    "[ping]\r\n"
+    "Later=yes\r\n";
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString readKey(const QString& path, const QString& section, const QString& key, const QString& def = QStringLiteral("<def>"))
+{
+    QString out;
+    getPrivateProfileString(section, key, def, out, 400, path);
+    return out;
+}
+
+// Child modes: the test binary runs itself to get real concurrent writers.
+int writerMain(const QStringList& args)
+{
+    // --writer <file> <prefix> <count>
+    const QString file = args.at(2);
+    const QString prefix = args.at(3);
+    const int count = args.at(4).toInt();
+    for (int i = 0; i < count; ++i) {
+        const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
+        if (!writePrivateProfileString(section, prefix + QString::number(i), prefix + u'v' + QString::number(i), file))
+            return 2;
+    }
+    return 0;
+}
+
+int killedWriterMain(const QStringList& args)
+{
+    // --killed-writer <file>: dies with half of the new file written.
+    platform::setProfileWriteHook([] { std::raise(SIGKILL); });
+    writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
+    return 3; // not reached
+}
+
+} // namespace
+
+class TestProfileString : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void read_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("blanks around value trimmed") << u"General"_s << u"Startup"_s << u"1"_s;
+        QTest::newRow("accented key, mixed case") << u"GENERAL"_s << u"VISIBILITÉ"_s << u"75"_s;
+        QTest::newRow("double quotes removed") << u"general"_s << u"OS"_s << u"Windows XP"_s;
+        QTest::newRow("single quotes removed") << u"General"_s << u"Quoted"_s << u"a'b"_s;
+        QTest::newRow("commented key is absent") << u"General"_s << u"IPfix"_s << u"<def>"_s;
+        QTest::newRow("line without '=' is no key") << u"General"_s << u"NoEquals line"_s << u"<def>"_s;
+        QTest::newRow("blanks inside header") << u"Ping"_s << u"adresse"_s << u"hôte.test"_s;
+        QTest::newRow("empty value beats default") << u"Ping"_s << u"Empty"_s << u""_s;
+        QTest::newRow("first of duplicates") << u"Ping"_s << u"Dup"_s << u"first"_s;
+        QTest::newRow("section given twice") << u"Ping"_s << u"Later"_s << u"yes"_s;
+        QTest::newRow("blanks around asked names") << u" Download "_s << u" Connexion "_s << u"ADSL 512 K"_s;
+        QTest::newRow("missing key") << u"Download"_s << u"DLmoy"_s << u"<def>"_s;
+        QTest::newRow("missing section") << u"Update"_s << u"Help"_s << u"<def>"_s;
+        QTest::newRow("key of other section") << u"Download"_s << u"Startup"_s << u"<def>"_s;
+    }
+    void read()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QString file = path(QStringLiteral("read.ini"));
+        QVERIFY(writeBytes(file, kFixture));
+        QCOMPARE(readKey(file, section, key), expected);
+        // LF line ends read the same.
+        const QString lf = path(QStringLiteral("read-lf.ini"));
+        QVERIFY(writeBytes(lf, QByteArray(kFixture).replace("\r\n", "\n")));
+        QCOMPARE(readKey(lf, section, key), expected);
+    }
+
+    void bufferCut_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("roomy") << 400 << u"0123456789"_s;
+        QTest::newRow("exact fit") << 11 << u"0123456789"_s;
+        QTest::newRow("one short") << 10 << u"012345678"_s;
+        QTest::newRow("one") << 1 << u""_s;
+        QTest::newRow("zero") << 0 << u""_s;
+    }
+    void bufferCut()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, expected);
+        const QString file = path(QStringLiteral("cut.ini"));
+        QVERIFY(writeBytes(file, kFixture));
+        QString out = QStringLiteral("junk");
+        QCOMPARE(getPrivateProfileString(QStringLiteral("Ping"), QStringLiteral("Long"), {}, out, size, file),
+                 int(expected.size()));
+        QCOMPARE(out, expected);
+    }
+
+    void missingFileGivesDefaultCut()
+    {
+        QString out;
+        QCOMPARE(getPrivateProfileString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("défaut"), out, 4,
+                                         path(QStringLiteral("absent.ini"))),
+                 3);
+        QCOMPARE(out, QStringLiteral("déf"));
+    }
+
+    void windowsPathAndNameCase()
+    {
+        QVERIFY(writeBytes(path(QStringLiteral("Config.INI")), "[General]\r\nStartup=1\r\n"));
+        const QString asGiven = m_dir.path() + QStringLiteral("\\config.ini");
+        QCOMPARE(readKey(asGiven, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("1"));
+        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("0"), asGiven));
+        QCOMPARE(readBytes(path(QStringLiteral("Config.INI"))), QByteArray("[General]\r\nStartup=0\r\n"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("config.ini"))));
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray base = "; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n";
+        QTest::newRow("replace keeps the rest")
+            << base << u"general"_s << u"startup"_s << u"1"_s
+            << QByteArray("; top\r\n[General]\r\nStartup=1\r\n; note\r\nOS=\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n");
+        QTest::newRow("new key after the section's last key")
+            << base << u"General"_s << u"IPfix"_s << u"0"_s
+            << QByteArray("; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\nIPfix=0\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n");
+        QTest::newRow("new section at the end")
+            << base << u"News"_s << u"Startup"_s << u"1"_s << base + "\r\n[News]\r\nStartup=1\r\n";
+        QTest::newRow("value kept with its blanks, in Windows-1252")
+            << QByteArray("[Download]\r\nDLmoy=3\r\n") << u"Download"_s << u"DLmoy"_s << u" é "_s << QByteArray("[Download]\r\nDLmoy= \xe9 \r\n");
+        QTest::newRow("LF file stays LF")
+            << QByteArray("[A]\nx=1\n") << u"A"_s << u"y"_s << u"2"_s << QByteArray("[A]\nx=1\ny=2\n");
+        QTest::newRow("no final line end")
+            << QByteArray("[A]\r\nx=1") << u"A"_s << u"y"_s << u"2"_s << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
+        QTest::newRow("empty section header only")
+            << QByteArray("[A]") << u"a"_s << u"k"_s << u"v"_s << QByteArray("[A]\r\nk=v\r\n");
+        QTest::newRow("unmappable character")
+            << QByteArray() << u"S"_s << u"k"_s << u"日"_s << QByteArray("[S]\r\nk=?\r\n");
+        QTest::newRow("odd bytes survive")
+            << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\n") << u"A"_s << u"x"_s << u"1"_s << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\nx=1\r\n");
+    }
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        const QString file = path(QStringLiteral("write.ini"));
+        QFile::remove(file);
+        if (!before.isEmpty())
+            QVERIFY(writeBytes(file, before));
+        QVERIFY(writePrivateProfileString(section, key, value, file));
+        QCOMPARE(readBytes(file), after);
+        QCOMPARE(readKey(file, section, key), value.trimmed() == QStringLiteral("日") ? QStringLiteral("?") : value.trimmed());
+    }
+
+    void writeCreatesFileAndRefusesBadInput()
+    {
+        const QString file = path(QStringLiteral("new.ini"));
+        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"), file));
+        QCOMPARE(readBytes(file), QByteArray("[General]\r\nVisibilit\xe9=90\r\n"));
+        QVERIFY(!writePrivateProfileString(QString(), QStringLiteral("k"), QStringLiteral("v"), file));
+        QVERIFY(!writePrivateProfileString(QStringLiteral("S"), QStringLiteral("  "), QStringLiteral("v"), file));
+        QVERIFY(!writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
+                                           path(QStringLiteral("no/such/folder.ini"))));
+        // Only the data file and the hidden lock remain: no temporary is left behind.
+        QVERIFY(QFile::exists(path(QStringLiteral(".new.ini.lock"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral(".new.ini.tmp"))));
+    }
+
+    void plantedTemporaryLinkIsNotFollowed()
+    {
+        const QString file = path(QStringLiteral("linked.ini"));
+        const QString victim = path(QStringLiteral("victim"));
+        QVERIFY(writeBytes(victim, "keep me"));
+        QVERIFY(QFile::link(victim, path(QStringLiteral(".linked.ini.tmp"))));
+        QVERIFY(writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), file));
+        QCOMPARE(readBytes(victim), QByteArray("keep me"));
+        QCOMPARE(readBytes(file), QByteArray("[S]\r\nk=v\r\n"));
+    }
+
+    void concurrentWritersLoseNoKey()
+    {
+        const QString file = path(QStringLiteral("shared.ini"));
+        QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n[Download]\r\nConnexion=ADSL 512 K\r\n"));
+        const int writers = 6;
+        const int keys = 40;
+        QList<QProcess*> children;
+        for (int w = 0; w < writers; ++w) {
+            auto* p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--writer"), file, QStringLiteral("w%1_").arg(w), QString::number(keys)});
+            children << p;
+        }
+        for (QProcess* p : children) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        qDeleteAll(children);
+        for (int w = 0; w < writers; ++w) {
+            for (int i = 0; i < keys; ++i) {
+                const QString prefix = QStringLiteral("w%1_").arg(w);
+                const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
+                QCOMPARE(readKey(file, section, prefix + QString::number(i)), prefix + u'v' + QString::number(i));
+            }
+        }
+        QCOMPARE(readKey(file, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("0"));
+        QCOMPARE(readKey(file, QStringLiteral("Download"), QStringLiteral("Connexion")), QStringLiteral("ADSL 512 K"));
+    }
+
+    void writerKilledMidWriteLeavesOldFile()
+    {
+        const QString file = path(QStringLiteral("killed.ini"));
+        QByteArray old = "[General]\r\nStartup=0\r\n[Ping]\r\n";
+        for (int i = 0; i < 2000; ++i)
+            old += "Key" + QByteArray::number(i) + "=value\r\n";
+        QVERIFY(writeBytes(file, old));
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-writer"), file});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(readBytes(file), old);
+
+        // The next writer is not hindered by what the killed one left.
+        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), file));
+        QCOMPARE(readKey(file, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("1"));
+        QCOMPARE(readKey(file, QStringLiteral("Ping"), QStringLiteral("Key1999")), QStringLiteral("value"));
+        QVERIFY(!QFile::exists(path(QStringLiteral(".killed.ini.tmp"))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 5 && args.at(1) == u"--writer")
+        return writerMain(args);
+    if (args.size() >= 3 && args.at(1) == u"--killed-writer")
+        return killedWriterMain(args);
+    TestProfileString test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_profilestring.moc"

@@ -1,0 +1,75 @@
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+TempProgramFolder::TempProgramFolder(bool setEnvironment)
+    : m_builtFolder(qEnvironmentVariable("NORVANE_PROGRAM_DIR"))
+{
+    if (!m_dir.isValid())
+        return;
+    m_valid = QDir(m_dir.path()).mkpath(QStringLiteral("test/dl"));
+
+    const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
+    if (!source.isEmpty()) {
+        const QDir dist(source + QStringLiteral("/dist"));
+        const QStringList files = dist.entryList(QDir::Files | QDir::Hidden);
+        for (const QString& f : files)
+            m_valid = QFile::copy(dist.filePath(f), filePath(f)) && m_valid;
+        // Copies of read-only sources would stay read-only: programs write these files.
+        for (const QString& f : files)
+            QFile::setPermissions(filePath(f), QFile::permissions(filePath(f)) | QFile::WriteOwner);
+    }
+
+    if (setEnvironment) {
+        m_setEnv = true;
+        m_hadEnv = qEnvironmentVariableIsSet("NORVANE_PROGRAM_DIR");
+        m_previousEnv = qgetenv("NORVANE_PROGRAM_DIR");
+        qputenv("NORVANE_PROGRAM_DIR", QFile::encodeName(m_dir.path()));
+    }
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    if (!m_setEnv)
+        return;
+    if (m_hadEnv)
+        qputenv("NORVANE_PROGRAM_DIR", m_previousEnv);
+    else
+        qunsetenv("NORVANE_PROGRAM_DIR");
+}
+
+QString TempProgramFolder::filePath(const QString& name) const { return m_dir.filePath(name); }
+
+bool TempProgramFolder::linkProgram(const QString& fileName)
+{
+    const QString built = m_builtFolder + u'/' + fileName;
+    return QFileInfo::exists(built) && QFile::link(built, filePath(fileName));
+}
+
+bool TempProgramFolder::copyProgram(const QString& fileName)
+{
+    const QString built = m_builtFolder + u'/' + fileName;
+    return QFileInfo::exists(built) && QFile::copy(built, filePath(fileName));
+}
+
+bool TempProgramFolder::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray TempProgramFolder::readFile(const QString& name) const
+{
+    QFile f(filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TempProgramFolder::removeFile(const QString& name) const { return QFile::remove(filePath(name)); }
+
+} // namespace testsupport
