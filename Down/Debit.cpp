@@ -1,0 +1,341 @@
+#include "Down/Debit.h"
+
+#include "platform/Win1252.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 Ko = 1024;
+constexpr qint64 Mo = 1024000;
+
+QString separateurDecimal()
+{
+    return QLocale::system().decimalPoint();
+}
+
+// The grouping separator must survive "config.ini" (Windows-1252): French uses a narrow
+// no-break space there, which becomes a plain no-break space.
+QString separateurGroupe()
+{
+    const QString g = QLocale::system().groupSeparator();
+    if (g.isEmpty() || !platform::fitsWin1252(g))
+        return QString(QChar(0x00A0));
+    return g;
+}
+
+// A count of hundredths as "0.00", or "###,###,##0.00" when grouped.
+QString centiemes(qint64 c, bool groupes)
+{
+    const bool negatif = c < 0;
+    if (negatif)
+        c = -c;
+    QString entier = QString::number(c / 100);
+    if (groupes) {
+        const QString sep = separateurGroupe();
+        for (qsizetype i = entier.size() - 3; i > 0; i -= 3)
+            entier.insert(i, sep);
+    }
+    const qint64 reste = c % 100;
+    QString texte = entier + separateurDecimal() + QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
+    return negatif ? QLatin1Char('-') + texte : texte;
+}
+
+// Display patterns round halves away from zero, in exact integer arithmetic.
+qint64 arrondiHaut(qint64 numerateur, qint64 denominateur)
+{
+    return (2 * numerateur + denominateur) / (2 * denominateur);
+}
+
+enum class Plage { Octets, Ko, Mo };
+
+Plage plage(qint32 n)
+{
+    if (n < Ko)
+        return Plage::Octets;
+    if (n <= Mo) // exactly 1024 reads "1,00 Ko"
+        return Plage::Ko;
+    return Plage::Mo;
+}
+
+QString nombre(qint32 n, Plage p)
+{
+    switch (p) {
+    case Plage::Octets:
+        return QString::number(n);
+    case Plage::Ko:
+        return centiemes(arrondiHaut(qint64(n) * 100, Ko), false);
+    case Plage::Mo:
+        return centiemes(arrondiHaut(qint64(n) * 100, Mo), true);
+    }
+    return {};
+}
+
+QString deuxChiffres(qint64 v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+const QStringList& TypesConnexion()
+{
+    static const QStringList types{
+        QStringLiteral("ADSL 512 K"),  QStringLiteral("ADSL 1024 K"), QStringLiteral("ADSL 2048 K"),
+        QStringLiteral("ADSL 4096 K"), QStringLiteral("ADSL 8192 K"), QStringLiteral("Débit supérieur"),
+    };
+    return types;
+}
+
+QString cheminFichierTest(const QString& type)
+{
+    static const QStringList chemins{
+        QStringLiteral("/512.rnd"),  QStringLiteral("/1024.rnd"), QStringLiteral("/2048.rnd"),
+        QStringLiteral("/4096.rnd"), QStringLiteral("/8192.rnd"), QStringLiteral("/image.iso"),
+    };
+    const qsizetype i = TypesConnexion().indexOf(type); // exact: case and spaces count
+    return i < 0 ? QString() : chemins.at(i);
+}
+
+QString Format_Taille(qint32 n)
+{
+    static const QString unites[] = {QStringLiteral(" Bytes"), QStringLiteral(" Ko"), QStringLiteral(" Mo")};
+    const Plage p = plage(n);
+    return nombre(n, p) + unites[int(p)];
+}
+
+QString Format_Vitesse(qint32 n, QString& unite)
+{
+    static const QString unites[] = {QStringLiteral(" Bytes/s"), QStringLiteral(" Ko/s"), QStringLiteral(" Mo/s")};
+    const Plage p = plage(n);
+    unite = unites[int(p)];
+    return nombre(n, p);
+}
+
+QString formatHeures(qint32 heures, qint32 minutes, qint32 secondes)
+{
+    return deuxChiffres(heures) + QLatin1Char(':') + deuxChiffres(minutes) + QLatin1Char(':') + deuxChiffres(secondes);
+}
+
+QString Format_Temps(qint32 s)
+{
+    if (s < 0)
+        s = 0;
+    const qint32 h = s / 3600;
+    const qint32 m = s / 60 - 60 * h;
+    return formatHeures(h, m, s - 60 * (s / 60));
+}
+
+std::optional<double> lireNombreRegional(const QString& text)
+{
+    QString t = text.trimmed();
+    const QString dec = separateurDecimal();
+    const QString groupes[] = {QLocale::system().groupSeparator(), QString(QChar(0x00A0)), QString(QChar(0x202F)),
+                               QStringLiteral(" ")};
+    for (const QString& g : groupes) {
+        if (!g.isEmpty() && g != dec)
+            t.remove(g);
+    }
+    if (dec != QLatin1String("."))
+        t.replace(dec, QLatin1String("."));
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar c : t) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return std::nullopt; // no exponents, no "inf"
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+namespace {
+std::optional<double> facteurUnite(const QString& unite)
+{
+    const QString u = unite.trimmed();
+    if (u.compare(QLatin1String("Bytes/s"), Qt::CaseInsensitive) == 0)
+        return 1.0;
+    if (u.compare(QLatin1String("Ko/s"), Qt::CaseInsensitive) == 0)
+        return double(Ko);
+    if (u.compare(QLatin1String("Mo/s"), Qt::CaseInsensitive) == 0)
+        return double(Mo);
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<double> octetsParSeconde(const QString& nombreTexte, const QString& unite)
+{
+    const auto v = lireNombreRegional(nombreTexte);
+    if (!v)
+        return std::nullopt;
+    // A unit the formatter never writes: the number is taken as it stands, in Ko/s.
+    return *v * facteurUnite(unite).value_or(double(Ko));
+}
+
+std::optional<double> moyenneEnKo(const QString& nombreTexte, const QString& unite)
+{
+    const auto v = octetsParSeconde(nombreTexte, unite);
+    if (!v)
+        return std::nullopt;
+    // 1 Mo/s is 1000 Ko/s; 1024 Bytes/s is 1 Ko/s.
+    return *v / double(Ko);
+}
+
+std::optional<qint32> arrondiPair32(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const double r = std::nearbyint(v); // the default rounding mode: halves to even
+    if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(r);
+}
+
+float vitesseInstantanee(qint32 octetsSeconde)
+{
+    // "####.00" of bytes / 1000, read back: the last second to the nearest 10 bytes.
+    const qint64 c = octetsSeconde >= 0 ? arrondiHaut(octetsSeconde, 10) : -arrondiHaut(-qint64(octetsSeconde), 10);
+    return float(double(c) / 100.0);
+}
+
+float vitesseMoyenne(qint32 positionEcriture, double ecoule)
+{
+    if (!(ecoule > 0))
+        return 0.0f; // no time has passed yet: no average on this tick
+    return float(std::floor(double(positionEcriture) / ecoule / 1000.0));
+}
+
+int pourcentage(qint32 positionEcriture, qint32 tailleTotale)
+{
+    if (tailleTotale <= 0)
+        return 0;
+    // The position counts one past the bytes written: never show more than the whole.
+    const qint64 p = arrondiHaut(qint64(positionEcriture) * 100, tailleTotale);
+    return int(std::clamp<qint64>(p, 0, 100));
+}
+
+QString extraireUrl(const QString& adresse, QString& chemin)
+{
+    QString reste = adresse;
+    const qsizetype schema = reste.indexOf(QLatin1String("://"));
+    if (schema >= 0)
+        reste = reste.mid(schema + 3);
+    const qsizetype barre = reste.indexOf(QLatin1Char('/'));
+    if (barre >= 0) {
+        chemin = reste.mid(barre);
+        return reste.left(barre);
+    }
+    if (!reste.isEmpty()) {
+        chemin = QStringLiteral("/");
+        return reste;
+    }
+    chemin.clear();
+    return {};
+}
+
+QString extraireFichier(const QString& adresse)
+{
+    const qsizetype barre = adresse.lastIndexOf(QLatin1Char('/'));
+    return barre < 0 ? adresse : adresse.mid(barre + 1);
+}
+
+QByteArray requeteHttp(const QString& serveur, const QString& chemin, bool avecProxy)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString r;
+    if (avecProxy)
+        r = QLatin1String("GET http://") + serveur + chemin + QLatin1String(" HTTP/1.1") + crlf;
+    else
+        r = QLatin1String("GET ") + chemin + QLatin1String(" HTTP/1.1") + crlf;
+    r += QLatin1String("Accept-Language: fr") + crlf;
+    r += QLatin1String("User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)") + crlf;
+    r += QLatin1String("Range: bytes=0-") + crlf;
+    r += QLatin1String("Host: ") + serveur + crlf;
+    r += QLatin1String("Connection: Keep-Alive") + crlf;
+    r += crlf;
+    return platform::toWin1252(r);
+}
+
+EnteteHttp lireEntete(const QByteArray& donnees)
+{
+    EnteteHttp e;
+    const qsizetype fin = donnees.indexOf("\r\n\r\n");
+    if (fin < 0) {
+        e.etat = donnees.size() > TailleMaxEntete ? EnteteHttp::TropLong : EnteteHttp::Incomplet;
+        return e;
+    }
+    if (fin > TailleMaxEntete) {
+        e.etat = EnteteHttp::TropLong;
+        return e;
+    }
+    e.finEntete = fin;
+    // Searched in the header alone, so body bytes can never stand in for it.
+    const QByteArray haut = donnees.left(fin + 2).toUpper();
+    if (!haut.contains("CONTENT-TYPE")) {
+        e.etat = EnteteHttp::SansType;
+        return e;
+    }
+    const qsizetype nom = haut.indexOf("CONTENT-LENGTH");
+    if (nom < 0) {
+        e.etat = EnteteHttp::SansLongueur;
+        return e;
+    }
+    e.etat = EnteteHttp::LongueurInvalide;
+    const qsizetype deuxPoints = haut.indexOf(':', nom);
+    if (deuxPoints < 0)
+        return e;
+    const qsizetype finLigne = haut.indexOf("\r\n", deuxPoints);
+    const QByteArray valeur = haut.mid(deuxPoints + 1, finLigne - deuxPoints - 1).trimmed();
+    if (valeur.isEmpty() || valeur.size() > 10)
+        return e;
+    for (char c : valeur) {
+        if (c < '0' || c > '9')
+            return e;
+    }
+    const qint64 n = valeur.toLongLong();
+    if (n > std::numeric_limits<qint32>::max())
+        return e;
+    e.longueur = qint32(n);
+    e.etat = EnteteHttp::Complet;
+    return e;
+}
+
+QString hoteSansPort(const QString& hote, int portParDefaut, int& port)
+{
+    port = portParDefaut;
+    const qsizetype i = hote.lastIndexOf(QLatin1Char(':'));
+    if (i <= 0 || hote.indexOf(QLatin1Char(':')) != i || i + 1 >= hote.size())
+        return hote;
+    bool ok = false;
+    const int p = hote.mid(i + 1).toInt(&ok);
+    if (!ok || p <= 0 || p > 65535)
+        return hote;
+    port = p;
+    return hote.left(i);
+}
+
+qint16 debitTheorique(const QString& type)
+{
+    const qsizetype i = TypesConnexion().indexOf(type);
+    static const qint16 debits[] = {64, 128, 256, 512, 1024};
+    return (i >= 0 && i < 5) ? debits[i] : qint16(0);
+}
+
+Note noterDebit(double x, qint16 t)
+{
+    if (x > t)
+        return {QStringLiteral("IMPOSSIBLE"), QStringLiteral("canicule")};
+    const auto limite = [t](qint16 k) { return double(t) - double(qint16(t * k)) / 100.0; };
+    if (x > limite(10))
+        return {QStringLiteral("TRES BON"), QStringLiteral("Soleil")};
+    if (x > limite(20))
+        return {QStringLiteral("BON"), QStringLiteral("nuageux")};
+    if (x > limite(25))
+        return {QStringLiteral("MOYEN"), QStringLiteral("nuage")};
+    return {QStringLiteral("MEDIOCRE"), QStringLiteral("pluie")};
+}

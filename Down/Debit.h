@@ -1,0 +1,78 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Arithmetic and texts of the download test: sizes, rates and times under the user's
+// regional settings, the test files, the request, the response header and the rating.
+// 1 Ko is 1024 bytes and 1 Mo is 1,024,000 bytes; rates are in bytes per second.
+
+// The six connection types, in the order of the list.
+const QStringList& TypesConnexion();
+
+// Path of the test file for a connection type (exact match), or an empty text.
+QString cheminFichierTest(const QString& typeConnexion);
+
+// "1023 Bytes", "1,00 Ko", "1,00 Mo" ("1 000,00 Mo" with grouping above 1,024,000).
+QString Format_Taille(qint32 n);
+
+// The number of a rate; `unite` gets " Bytes/s", " Ko/s" or " Mo/s".
+QString Format_Vitesse(qint32 n, QString& unite);
+
+// "HH:MM:SS"; hours beyond 99 take as many digits as they need.
+QString Format_Temps(qint32 secondes);
+QString formatHeures(qint32 heures, qint32 minutes, qint32 secondes);
+
+// A decimal text under the regional settings: decimal separator, grouping, blanks.
+std::optional<double> lireNombreRegional(const QString& text);
+
+// Bytes per second of a rate text and its unit; nothing when either is not understood.
+std::optional<double> octetsParSeconde(const QString& nombre, const QString& unite);
+
+// The instantaneous rate I of one second: bytes / 1000 to two decimals, as a single.
+float vitesseInstantanee(qint32 octetsSeconde);
+
+// The average A in whole thousands of bytes per second; 0 when no time has passed.
+float vitesseMoyenne(qint32 positionEcriture, double ecoule);
+
+// Rounds to the nearest integer, halves to even; nothing when outside 32 bits.
+std::optional<qint32> arrondiPair32(double v);
+
+// The progress percentage, 0..100.
+int pourcentage(qint32 positionEcriture, qint32 tailleTotale);
+
+// Host part of an address; `chemin` gets the path with its leading "/".
+QString extraireUrl(const QString& adresse, QString& chemin);
+
+// Name part of a test file's address: the text after its last "/".
+QString extraireFichier(const QString& adresse);
+
+// The request, byte for byte. Through a proxy the first line names the whole address.
+QByteArray requeteHttp(const QString& serveur, const QString& chemin, bool avecProxy);
+
+// The end of a response header (index of its CR LF CR LF) and what it says.
+struct EnteteHttp {
+    enum Etat { Incomplet, SansType, SansLongueur, LongueurInvalide, TropLong, Complet };
+    Etat etat = Incomplet;
+    qsizetype finEntete = -1; // index of CR LF CR LF in the data
+    qint32 longueur = 0;
+};
+constexpr qsizetype TailleMaxEntete = 64 * 1024;
+EnteteHttp lireEntete(const QByteArray& donnees);
+
+// Host text "name:port" names its own port (a test server); otherwise `portParDefaut`.
+QString hoteSansPort(const QString& hote, int portParDefaut, int& port);
+
+// Rating of an average x in Ko/s against a theoretical rate T in Ko/s.
+struct Note {
+    QString statut;
+    QString image; // canicule, Soleil, nuageux, nuage, pluie
+};
+Note noterDebit(double x, qint16 t);
+
+// Theoretical rate in Ko/s of an ADSL type, 0 for any other text.
+qint16 debitTheorique(const QString& typeConnexion);
+
+// Average of a result in Ko/s, whatever its unit.
+std::optional<double> moyenneEnKo(const QString& nombre, const QString& unite);

@@ -1,0 +1,373 @@
+// Sizes, rates, times, the request, the response header and the rating, under French
+// regional settings.
+#include "Down/Debit.h"
+#include "platform/Win1252.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstDebit : public QObject {
+    Q_OBJECT
+private slots:
+    void tailles_data();
+    void tailles();
+    void vitesses_data();
+    void vitesses();
+    void temps_data();
+    void temps();
+    void instantanee_data();
+    void instantanee();
+    void moyenne_data();
+    void moyenne();
+    void pourcentages_data();
+    void pourcentages();
+    void grandNombreRelu();
+    void nombresRegionaux_data();
+    void nombresRegionaux();
+    void enKo_data();
+    void enKo();
+    void adresses_data();
+    void adresses();
+    void fichiersTest();
+    void requete_data();
+    void requete();
+    void entetes_data();
+    void entetes();
+    void notes_data();
+    void notes();
+    void hotesAvecPort_data();
+    void hotesAvecPort();
+};
+
+void TstDebit::tailles_data()
+{
+    QTest::addColumn<qint32>("n");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("zero") << 0 << u"0 Bytes"_s;
+    QTest::newRow("512") << 512 << u"512 Bytes"_s;
+    QTest::newRow("1023") << 1023 << u"1023 Bytes"_s;
+    QTest::newRow("exactly 1024") << 1024 << u"1,00 Ko"_s;
+    QTest::newRow("1025") << 1025 << u"1,00 Ko"_s;
+    QTest::newRow("half rounds up") << 1152 << u"1,13 Ko"_s; // 1.125
+    QTest::newRow("1,024,000") << 1024000 << u"1000,00 Ko"_s;
+    QTest::newRow("one byte more") << 1024001 << u"1,00 Mo"_s;
+    QTest::newRow("grouped Mo") << 1'500'000'000 << u"1\u00A0464,84 Mo"_s;
+}
+
+void TstDebit::tailles()
+{
+    QFETCH(qint32, n);
+    QFETCH(QString, texte);
+    QCOMPARE(Format_Taille(n), texte);
+}
+
+void TstDebit::vitesses_data()
+{
+    QTest::addColumn<qint32>("n");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("unite");
+    QTest::newRow("zero") << 0 << u"0"_s << u" Bytes/s"_s;
+    QTest::newRow("1000") << 1000 << u"1000"_s << u" Bytes/s"_s;
+    QTest::newRow("2000") << 2000 << u"1,95"_s << u" Ko/s"_s;
+    QTest::newRow("60 000") << 60000 << u"58,59"_s << u" Ko/s"_s;
+    QTest::newRow("1 Mo/s") << 1024000 << u"1000,00"_s << u" Ko/s"_s;
+    QTest::newRow("above") << 1537000 << u"1,50"_s << u" Mo/s"_s;
+}
+
+void TstDebit::vitesses()
+{
+    QFETCH(qint32, n);
+    QFETCH(QString, texte);
+    QFETCH(QString, unite);
+    QString u = u"avant"_s;
+    QCOMPARE(Format_Vitesse(n, u), texte);
+    QCOMPARE(u, unite);
+}
+
+void TstDebit::temps_data()
+{
+    QTest::addColumn<qint32>("s");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("45") << 45 << u"00:00:45"_s;
+    QTest::newRow("60") << 60 << u"00:01:00"_s;
+    QTest::newRow("3599") << 3599 << u"00:59:59"_s;
+    QTest::newRow("3725") << 3725 << u"01:02:05"_s;
+    QTest::newRow("a day and more") << 90061 << u"25:01:01"_s;
+    QTest::newRow("negative") << -5 << u"00:00:00"_s;
+}
+
+void TstDebit::temps()
+{
+    QFETCH(qint32, s);
+    QFETCH(QString, texte);
+    QCOMPARE(Format_Temps(s), texte);
+}
+
+void TstDebit::instantanee_data()
+{
+    QTest::addColumn<qint32>("octets");
+    QTest::addColumn<float>("i");
+    QTest::newRow("none") << 0 << 0.0f;
+    QTest::newRow("below ten bytes") << 4 << 0.0f;
+    QTest::newRow("five rounds up") << 5 << 0.01f;
+    QTest::newRow("nearest ten") << 123456 << 123.46f;
+}
+
+void TstDebit::instantanee()
+{
+    QFETCH(qint32, octets);
+    QFETCH(float, i);
+    QCOMPARE(vitesseInstantanee(octets), i);
+}
+
+void TstDebit::moyenne_data()
+{
+    QTest::addColumn<qint32>("position");
+    QTest::addColumn<double>("ecoule");
+    QTest::addColumn<float>("a");
+    QTest::newRow("whole thousands") << 90001 << 2.0 << 45.0f;
+    QTest::newRow("below 1000 B/s") << 999 << 1.0 << 0.0f;
+    QTest::newRow("no time yet") << 50000 << 0.0 << 0.0f;
+    QTest::newRow("clock before start") << 50000 << -0.4 << 0.0f;
+}
+
+void TstDebit::moyenne()
+{
+    QFETCH(qint32, position);
+    QFETCH(double, ecoule);
+    QFETCH(float, a);
+    QCOMPARE(vitesseMoyenne(position, ecoule), a);
+}
+
+void TstDebit::pourcentages_data()
+{
+    QTest::addColumn<qint32>("position");
+    QTest::addColumn<qint32>("taille");
+    QTest::addColumn<int>("p");
+    QTest::newRow("start") << 1 << 1000 << 0;
+    QTest::newRow("half rounds up") << 5 << 1000 << 1;
+    QTest::newRow("done") << 1001 << 1000 << 100;
+    QTest::newRow("small file, one past") << 11 << 10 << 100;
+    QTest::newRow("no size") << 5 << 0 << 0;
+}
+
+void TstDebit::pourcentages()
+{
+    QFETCH(qint32, position);
+    QFETCH(qint32, taille);
+    QFETCH(int, p);
+    QCOMPARE(pourcentage(position, taille), p);
+}
+
+void TstDebit::grandNombreRelu()
+{
+    // Grouped rates go to "config.ini": the separator must survive Windows-1252.
+    QString unite;
+    const QString texte = Format_Vitesse(1'500'000'000, unite);
+    QVERIFY(platform::fitsWin1252(texte));
+    const auto relu = lireNombreRegional(platform::fromWin1252(platform::toWin1252(texte)));
+    QVERIFY(relu);
+    QCOMPARE(*relu, 1464.84);
+}
+
+void TstDebit::nombresRegionaux_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<bool>("lu");
+    QTest::addColumn<double>("valeur");
+    QTest::newRow("comma") << u"60,00"_s << true << 60.0;
+    QTest::newRow("no decimals") << u"1000"_s << true << 1000.0;
+    QTest::newRow("blanks around") << u" 48,01 "_s << true << 48.01;
+    QTest::newRow("narrow grouping") << u"1\u202F000,50"_s << true << 1000.5;
+    QTest::newRow("empty") << QString() << false << 0.0;
+    QTest::newRow("one space") << u" "_s << false << 0.0;
+    QTest::newRow("words") << u"abc"_s << false << 0.0;
+    QTest::newRow("exponent") << u"1e5"_s << false << 0.0;
+}
+
+void TstDebit::nombresRegionaux()
+{
+    QFETCH(QString, texte);
+    QFETCH(bool, lu);
+    QFETCH(double, valeur);
+    const auto v = lireNombreRegional(texte);
+    QCOMPARE(bool(v), lu);
+    if (lu)
+        QCOMPARE(*v, valeur);
+}
+
+void TstDebit::enKo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("unite");
+    QTest::addColumn<double>("ko");
+    QTest::newRow("Ko/s") << u"60,00"_s << u" Ko/s"_s << 60.0;
+    QTest::newRow("Mo/s is 1000 Ko/s") << u"1,50"_s << u" Mo/s"_s << 1500.0;
+    QTest::newRow("Bytes/s") << u"1000"_s << u" Bytes/s"_s << 1000.0 / 1024.0;
+    QTest::newRow("zero") << u"0"_s << u" Bytes/s"_s << 0.0;
+}
+
+void TstDebit::enKo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, unite);
+    QFETCH(double, ko);
+    QCOMPARE(moyenneEnKo(nombre, unite).value_or(-1), ko);
+}
+
+void TstDebit::adresses_data()
+{
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("hote");
+    QTest::addColumn<QString>("chemin");
+    QTest::newRow("host and file") << u"dl.example/512.rnd"_s << u"dl.example"_s << u"/512.rnd"_s;
+    QTest::newRow("scheme dropped") << u"http://h/a/b.rnd"_s << u"h"_s << u"/a/b.rnd"_s;
+    QTest::newRow("host alone") << u"h"_s << u"h"_s << u"/"_s;
+    QTest::newRow("scheme alone") << u"http://"_s << QString() << QString();
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void TstDebit::adresses()
+{
+    QFETCH(QString, adresse);
+    QFETCH(QString, hote);
+    QFETCH(QString, chemin);
+    QString c = u"old"_s;
+    QCOMPARE(extraireUrl(adresse, c), hote);
+    QCOMPARE(c, chemin);
+}
+
+void TstDebit::fichiersTest()
+{
+    QCOMPARE(cheminFichierTest(u"ADSL 2048 K"_s), u"/2048.rnd"_s);
+    QCOMPARE(cheminFichierTest(u"Débit supérieur"_s), u"/image.iso"_s);
+    QCOMPARE(cheminFichierTest(u"adsl 2048 k"_s), QString());
+    QCOMPARE(cheminFichierTest(u"ADSL 2048 K "_s), QString());
+    QCOMPARE(extraireFichier(u"h/512.rnd"_s), u"512.rnd"_s);
+    QCOMPARE(extraireFichier(u"512.rnd"_s), u"512.rnd"_s);
+}
+
+void TstDebit::requete_data()
+{
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<QByteArray>("octets");
+    const QByteArray reste = "Accept-Language: fr\r\n"
+                             "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)\r\n"
+                             "Range: bytes=0-\r\n"
+                             "Host: dl.example\r\n"
+                             "Connection: Keep-Alive\r\n"
+                             "\r\n";
+    QTest::newRow("direct") << false << ("GET /2048.rnd HTTP/1.1\r\n" + reste);
+    QTest::newRow("proxy") << true << ("GET http://dl.example/2048.rnd HTTP/1.1\r\n" + reste);
+}
+
+void TstDebit::requete()
+{
+    QFETCH(bool, proxy);
+    QFETCH(QByteArray, octets);
+    QCOMPARE(requeteHttp(u"dl.example"_s, u"/2048.rnd"_s, proxy), octets);
+}
+
+void TstDebit::entetes_data()
+{
+    QTest::addColumn<QByteArray>("donnees");
+    QTest::addColumn<int>("etat");
+    QTest::addColumn<qint32>("longueur");
+    QTest::addColumn<int>("fin");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: x\r\ncontent-length:  1234 \r\n\r\n";
+    QTest::newRow("complete") << ok + "body" << int(EnteteHttp::Complet) << 1234 << int(ok.size() - 4);
+    QTest::newRow("ends with the blank line") << ok << int(EnteteHttp::Complet) << 1234 << int(ok.size() - 4);
+    QTest::newRow("length last, no type") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
+                                          << int(EnteteHttp::SansType) << 0 << 34;
+    QTest::newRow("no length") << QByteArray("HTTP/1.1 302 Found\r\nContent-Type: x\r\n\r\n")
+                               << int(EnteteHttp::SansLongueur) << 0 << 35;
+    QTest::newRow("words only in the body")
+        << QByteArray("HTTP/1.1 200 OK\r\nServer: x\r\n\r\nContent-Type: Content-Length: 3\r\n")
+        << int(EnteteHttp::SansType) << 0 << 26;
+    QTest::newRow("not a number") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 12ab\r\n\r\n")
+                                  << int(EnteteHttp::LongueurInvalide) << 0 << 54;
+    QTest::newRow("too big") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 4294967296\r\n\r\n")
+                             << int(EnteteHttp::LongueurInvalide) << 0 << 60;
+    QTest::newRow("largest") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 2147483647\r\n\r\n")
+                             << int(EnteteHttp::Complet) << 2147483647 << 60;
+    QTest::newRow("half a header") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Le")
+                                   << int(EnteteHttp::Incomplet) << 0 << -1;
+    QTest::newRow("endless header") << QByteArray(TailleMaxEntete + 1, 'x') << int(EnteteHttp::TropLong) << 0 << -1;
+}
+
+void TstDebit::entetes()
+{
+    QFETCH(QByteArray, donnees);
+    QFETCH(int, etat);
+    QFETCH(qint32, longueur);
+    QFETCH(int, fin);
+    const EnteteHttp e = lireEntete(donnees);
+    QCOMPARE(int(e.etat), etat);
+    QCOMPARE(e.longueur, longueur);
+    if (fin >= 0)
+        QCOMPARE(e.finEntete, qsizetype(fin));
+}
+
+void TstDebit::notes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("image");
+    const QString t512 = u"ADSL 512 K"_s, t8192 = u"ADSL 8192 K"_s;
+    QTest::newRow("512: 60") << t512 << 60.0 << u"TRES BON"_s << u"Soleil"_s;
+    QTest::newRow("512: exactly T") << t512 << 64.0 << u"TRES BON"_s << u"Soleil"_s;
+    QTest::newRow("512: above T") << t512 << 64.01 << u"IMPOSSIBLE"_s << u"canicule"_s;
+    QTest::newRow("512: 0.9 T") << t512 << 57.6 << u"BON"_s << u"nuageux"_s;
+    QTest::newRow("512: 0.8 T") << t512 << 51.2 << u"MOYEN"_s << u"nuage"_s;
+    QTest::newRow("512: 48") << t512 << 48.0 << u"MEDIOCRE"_s << u"pluie"_s;
+    QTest::newRow("512: 48,01") << t512 << 48.01 << u"MOYEN"_s << u"nuage"_s;
+    QTest::newRow("8192: 768") << t8192 << 768.0 << u"MEDIOCRE"_s << u"pluie"_s;
+    QTest::newRow("8192: 768,01") << t8192 << 768.01 << u"MOYEN"_s << u"nuage"_s;
+    QTest::newRow("8192: 921,6") << t8192 << 921.6 << u"BON"_s << u"nuageux"_s;
+    QTest::newRow("2048: zero") << u"ADSL 2048 K"_s << 0.0 << u"MEDIOCRE"_s << u"pluie"_s;
+}
+
+void TstDebit::notes()
+{
+    QFETCH(QString, type);
+    QFETCH(double, x);
+    QFETCH(QString, statut);
+    QFETCH(QString, image);
+    const Note n = noterDebit(x, debitTheorique(type));
+    QCOMPARE(n.statut, statut);
+    QCOMPARE(n.image, image);
+}
+
+void TstDebit::hotesAvecPort_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("hote");
+    QTest::addColumn<int>("port");
+    QTest::newRow("plain") << u"dl.example"_s << u"dl.example"_s << 80;
+    QTest::newRow("with port") << u"127.0.0.1:8123"_s << u"127.0.0.1"_s << 8123;
+    QTest::newRow("bad port") << u"h:x"_s << u"h:x"_s << 80;
+    QTest::newRow("ipv6 untouched") << u"::1"_s << u"::1"_s << 80;
+}
+
+void TstDebit::hotesAvecPort()
+{
+    QFETCH(QString, texte);
+    QFETCH(QString, hote);
+    QFETCH(int, port);
+    int p = 0;
+    QCOMPARE(hoteSansPort(texte, 80, p), hote);
+    QCOMPARE(p, port);
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("LC_ALL", "fr_FR.UTF-8"); // the regional settings of the users
+    QCoreApplication app(argc, argv);
+    TstDebit t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_debit.moc"
