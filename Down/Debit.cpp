@@ -219,6 +219,11 @@ int pourcentage(qint32 positionEcriture, qint32 tailleTotale)
     return int(std::clamp<qint64>(p, 0, 100));
 }
 
+QString texteProgression(int pourcent)
+{
+    return (pourcent > 0 ? QString::number(pourcent) : QString()) + QLatin1Char('%');
+}
+
 QString extraireUrl(const QString& adresse, QString& chemin)
 {
     QString reste = adresse;

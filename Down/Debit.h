@@ -42,6 +42,9 @@ std::optional<qint32> arrondiPair32(double v);
 // The progress percentage, 0..100.
 int pourcentage(qint32 positionEcriture, qint32 tailleTotale);
 
+// The text on the progress bar: "%" alone at 0, "100%" at the end.
+QString texteProgression(int pourcent);
+
 // Host part of an address; `chemin` gets the path with its leading "/".
 QString extraireUrl(const QString& adresse, QString& chemin);
 

@@ -159,6 +159,7 @@ void TstDebit::pourcentages()
     QFETCH(qint32, taille);
     QFETCH(int, p);
     QCOMPARE(pourcentage(position, taille), p);
+    QCOMPARE(texteProgression(p), p == 0 ? u"%"_s : QString::number(p) + u'%');
 }
 
 void TstDebit::grandNombreRelu()
