@@ -1,0 +1,24 @@
+#include "common/HelpNotice.h"
+
+#include "common/Ini.h"
+#include "ui/CheckBox.h"
+
+HelpNotice::HelpNotice(const ui::InfoWindowSpec& spec, const QString& section, QWidget* parent)
+    : ui::InfoWindow(spec, parent)
+    , m_section(section)
+{
+}
+
+bool HelpNotice::writeHelpIfTicked()
+{
+    if (!checkBox() || checkBox()->value() != 1)
+        return false;
+    IniEcrit(m_section, QStringLiteral("Help"), QStringLiteral("0"));
+    return true;
+}
+
+void HelpNotice::Close_Click()
+{
+    writeHelpIfTicked();
+    ui::InfoWindow::Close_Click();
+}

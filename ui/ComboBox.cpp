@@ -1,0 +1,69 @@
+#include "ui/ComboBox.h"
+
+#include "ui/Fonts.h"
+#include "ui/Keys.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace ui {
+
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setFont(defaultFont());
+    // Typed texts are kept as typed: no completion from the list.
+    setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::currentTextChanged, this, [this] { emit Change(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit Click(); });
+}
+
+ComboBox::ComboBox(QWidget* parent, const QRect& place, const QStringList& items)
+    : ComboBox(parent)
+{
+    setGeometry(place);
+    addItems(items);
+    setCurrentIndex(-1);
+    setEditText(QString());
+}
+
+void ComboBox::setText(const QString& text)
+{
+    const int i = findText(text, Qt::MatchExactly);
+    setCurrentIndex(i);
+    setEditText(text);
+}
+
+int ComboBox::listIndex() const
+{
+    const int i = currentIndex();
+    return i >= 0 && itemText(i) == currentText() ? i : -1;
+}
+
+bool ComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress && !m_retyping) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int original = keyAsciiOf(key);
+        if (original != 0) {
+            int keyAscii = original;
+            QPointer<ComboBox> self(this);
+            emit KeyPress(keyAscii);
+            if (!self || keyAscii == 0)
+                return true;
+            if (keyAscii != original) {
+                m_retyping = true;
+                deliverKeyAscii(lineEdit(), key, keyAscii);
+                m_retyping = false;
+                return true;
+            }
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+#include <QComboBox>
+
+namespace ui {
+
+// A combo box whose text can also be typed: the text is any text, in the list or not.
+class ComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+    ComboBox(QWidget* parent, const QRect& place, const QStringList& items = {});
+
+    QString text() const { return currentText(); }
+    // Shows the text as typed; selects the matching list entry when there is one.
+    void setText(const QString& text);
+    int listCount() const { return count(); }
+    int listIndex() const;
+
+signals:
+    // The text changed, by typing or by a choice in the list.
+    void Change();
+    // A choice in the list.
+    void Click();
+    void KeyPress(int& keyAscii);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_retyping = false;
+};
+
+} // namespace ui

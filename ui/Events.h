@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// The programs run their long work (ping cycle, downloads) inside the handler that started
+// it and let window events through while they wait; these are the calls they wait with.
+namespace ui {
+
+// Runs every pending window event once, without waiting for new ones.
+void doEvents();
+
+// Runs window events, sleeping between them, until `done` returns true (checked before
+// waiting and after every batch of events) or the tick count reaches `deadlineTick`
+// (platform::tickCount() units, wrap-safe). Pending events always run at least once, so a
+// deadline already past still keeps the windows alive. Returns true when `done` ended it.
+bool waitUntil(std::uint32_t deadlineTick, const std::function<bool()>& done = {});
+
+// The same with a deadline `ms` milliseconds from now.
+bool waitFor(int ms, const std::function<bool()>& done = {});
+
+// Runs window events until `done` returns true, with no deadline.
+void waitUntil(const std::function<bool()>& done);
+
+// How many event loops of ours (waits, doEvents, modal forms, message boxes) are running.
+// Unloaded forms are released only when it is back at 0, so no handler still on the stack
+// loses its form.
+int nestingDepth();
+
+// Marks a nested event loop that is not one of ours (a pop-up menu, a foreign dialog).
+class NestedLoopGuard {
+public:
+    NestedLoopGuard();
+    ~NestedLoopGuard();
+    NestedLoopGuard(const NestedLoopGuard&) = delete;
+    NestedLoopGuard& operator=(const NestedLoopGuard&) = delete;
+};
+
+// Runs the program's message loop. It ends when the last loaded form unloads or when
+// endProgram is called; returns the exit code.
+int exec();
+
+// Ends the message loop with `code`, even if windows are still open.
+void endProgram(int code = 0);
+
+} // namespace ui

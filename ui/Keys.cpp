@@ -1,0 +1,67 @@
+#include "ui/Keys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <memory>
+
+namespace ui {
+
+namespace {
+int g_retyping = 0;
+} // namespace
+
+int keyAsciiOf(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0; // moves the focus; it produces no character for the window
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return 0;
+    const char16_t c = text.at(0).unicode();
+    return c == 127 ? 0 : c;
+}
+
+void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii)
+{
+    if (keyAscii == keyAsciiOf(original)) {
+        std::unique_ptr<QKeyEvent> same(original->clone());
+        same->setAccepted(true);
+        ++g_retyping;
+        QCoreApplication::sendEvent(receiver, same.get());
+        --g_retyping;
+        return;
+    }
+    int key = original->key();
+    if (keyAscii == 13)
+        key = Qt::Key_Return;
+    else if (keyAscii == 8)
+        key = Qt::Key_Backspace;
+    else if (keyAscii == 27)
+        key = Qt::Key_Escape;
+    else if (keyAscii >= 'a' && keyAscii <= 'z')
+        key = Qt::Key_A + (keyAscii - 'a');
+    else if (keyAscii >= 0x20 && keyAscii < 0x7f)
+        key = keyAscii;
+    else
+        key = Qt::Key_unknown;
+    QKeyEvent copy(QEvent::KeyPress, key, original->modifiers(), QString(QChar(char16_t(keyAscii))));
+    ++g_retyping;
+    QCoreApplication::sendEvent(receiver, &copy);
+    --g_retyping;
+}
+
+bool deliveringRetypedKey() { return g_retyping > 0; }
+
+} // namespace ui

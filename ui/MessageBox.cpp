@@ -1,0 +1,154 @@
+#include "ui/MessageBox.h"
+
+#include "ui/Events.h"
+#include "ui/Fonts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QString& titleStore()
+{
+    static QString title;
+    return title;
+}
+
+MessageBoxSeam* g_seam = nullptr;
+
+MsgAnswer firstAnswer(int style)
+{
+    switch (style & mb::ButtonsMask) {
+    case mb::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    case mb::YesNoCancel:
+    case mb::YesNo:
+        return MsgAnswer::Yes;
+    case mb::RetryCancel:
+        return MsgAnswer::Retry;
+    default:
+        return MsgAnswer::Ok;
+    }
+}
+
+QList<std::pair<MsgAnswer, QString>> buttonsOf(int style)
+{
+    using A = MsgAnswer;
+    switch (style & mb::ButtonsMask) {
+    case mb::OkCancel:
+        return {{A::Ok, QStringLiteral("OK")}, {A::Cancel, QStringLiteral("Annuler")}};
+    case mb::AbortRetryIgnore:
+        return {{A::Abort, QStringLiteral("&Abandonner")}, {A::Retry, QStringLiteral("&Recommencer")},
+                {A::Ignore, QStringLiteral("&Ignorer")}};
+    case mb::YesNoCancel:
+        return {{A::Yes, QStringLiteral("&Oui")}, {A::No, QStringLiteral("&Non")}, {A::Cancel, QStringLiteral("Annuler")}};
+    case mb::YesNo:
+        return {{A::Yes, QStringLiteral("&Oui")}, {A::No, QStringLiteral("&Non")}};
+    case mb::RetryCancel:
+        return {{A::Retry, QStringLiteral("&Recommencer")}, {A::Cancel, QStringLiteral("Annuler")}};
+    default:
+        return {{A::Ok, QStringLiteral("OK")}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & mb::IconMask) {
+    case mb::Critical:
+        return QMessageBox::Critical;
+    case mb::Question:
+        return QMessageBox::Question;
+    case mb::Exclamation:
+        return QMessageBox::Warning;
+    case mb::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// What closing the box without a button answers: Cancel where there is one, else the
+// only button; a Yes/No or Abort/Retry/Ignore box cannot be closed that way.
+std::optional<MsgAnswer> escapeAnswer(int style)
+{
+    switch (style & mb::ButtonsMask) {
+    case mb::Ok:
+        return MsgAnswer::Ok;
+    case mb::OkCancel:
+    case mb::YesNoCancel:
+    case mb::RetryCancel:
+        return MsgAnswer::Cancel;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void setProgramTitle(const QString& title) { titleStore() = title; }
+
+QString programTitle() { return titleStore(); }
+
+MessageBoxSeam::MessageBoxSeam()
+    : m_previous(g_seam)
+{
+    g_seam = this;
+}
+
+MessageBoxSeam::~MessageBoxSeam() { g_seam = m_previous; }
+
+MessageBoxSeam* MessageBoxSeam::current() { return g_seam; }
+
+MsgAnswer MessageBoxSeam::answer(const QString& text, int style, const QString& title)
+{
+    MessageBoxRecord record{text, title, style, firstAnswer(style)};
+    if (!m_answers.isEmpty())
+        record.answer = m_answers.takeFirst();
+    if (m_onShow) {
+        NestedLoopGuard guard; // the box would be a nested loop of its own
+        m_onShow(record);
+    }
+    m_records.append(record);
+    return record.answer;
+}
+
+MsgAnswer msgBox(const QString& text, int style, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    if (g_seam)
+        return g_seam->answer(text, style, shownTitle);
+
+    QMessageBox box(iconOf(style), shownTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setFont(defaultFont());
+    box.setTextFormat(Qt::PlainText);
+    QHash<QAbstractButton*, MsgAnswer> answers;
+    const auto buttons = buttonsOf(style);
+    for (const auto& [answer, caption] : buttons) {
+        QPushButton* b = box.addButton(caption, QMessageBox::ActionRole);
+        answers.insert(b, answer);
+        if (answer == buttons.first().first)
+            box.setDefaultButton(b);
+        if (escapeAnswer(style) == answer)
+            box.setEscapeButton(b);
+    }
+    if (style & mb::Foreground)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowModality(Qt::ApplicationModal);
+    {
+        NestedLoopGuard guard;
+        box.show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            box.raise();
+        box.activateWindow();
+        box.exec();
+    }
+    const auto it = answers.constFind(box.clickedButton());
+    if (it != answers.constEnd())
+        return *it;
+    return escapeAnswer(style).value_or(buttons.first().first);
+}
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace ui {
+
+// A text box, single-line or multi-line (with both scroll bars), read-only or disabled.
+class TextBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget* parent = nullptr, bool multiLine = false);
+    TextBox(QWidget* parent, const QRect& place, bool multiLine = false);
+
+    QString text() const;
+    void setText(const QString& text);
+    bool isMultiLine() const { return m_multi != nullptr; }
+    // The user cannot type, but the program can still set the text.
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
+    void setBorder(bool on);
+    void setAlignment(Qt::Alignment alignment);
+    void setForeColor(const QColor& colour);
+    void setBackColor(const QColor& colour);
+    void setBold(bool on);
+    // Puts the caret at the end, as after typing.
+    void moveCaretToEnd();
+    QWidget* editor() const;
+
+signals:
+    void Change();
+    // A key that produces a character; setting it to 0 swallows the key.
+    void KeyPress(int& keyAscii);
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_multi = nullptr;
+    bool m_settingText = false;
+};
+
+} // namespace ui
