@@ -1,8 +1,11 @@
 #include "ui/InfoWindow.h"
 
 #include "ui/CheckBox.h"
+#include "ui/Fonts.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+
+#include <QStyle>
 
 namespace ui {
 
@@ -49,9 +52,10 @@ InfoWindow::InfoWindow(const InfoWindowSpec& spec, QWidget* parent)
     if (!spec.checkCaption.isEmpty()) {
         m_check = new CheckBox(this, spec.checkRect, spec.checkCaption);
         m_check->setBackColor(skin::CheckBack);
-        QFont f = m_check->font();
-        f.setPointSizeF(7.5);
-        m_check->setFont(f);
+        // The long caption gets a narrower face rather than losing its end.
+        const int indicator = m_check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_check)
+                              + m_check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_check) + 4;
+        m_check->setFont(fittedFont(m_check->font(), spec.checkCaption, spec.checkRect.width() - indicator));
     }
 }
 

@@ -1,0 +1,162 @@
+#include "ui/Events.h"
+#include "ui/MessageBox.h"
+#include "ui/Timer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Presses the button captioned `caption` of the modal box once it is open; records what it saw.
+struct BoxPresser {
+    explicit BoxPresser(const QString& press) : caption(press) {}
+    QString caption;
+    QString seenTitle;
+    QString seenText;
+    QStringList seenButtons;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    bool pressed = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    void poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(5, [this] { poll(); });
+            return;
+        }
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            seenButtons << b->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == caption) {
+                pressed = true;
+                b->click();
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
+class TstMsgBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::setProgramTitle(u"Norvane"_s); }
+
+    void seamAnswersWithTheFirstButton_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ok") << (ui::mb::Ok | ui::mb::Information) << int(ui::MsgAnswer::Ok);
+        QTest::newRow("ok cancel") << ui::mb::OkCancel << int(ui::MsgAnswer::Ok);
+        QTest::newRow("yes no") << (ui::mb::YesNo | ui::mb::Question) << int(ui::MsgAnswer::Yes);
+        QTest::newRow("yes no cancel") << ui::mb::YesNoCancel << int(ui::MsgAnswer::Yes);
+        QTest::newRow("retry cancel") << ui::mb::RetryCancel << int(ui::MsgAnswer::Retry);
+        QTest::newRow("abort retry ignore") << ui::mb::AbortRetryIgnore << int(ui::MsgAnswer::Abort);
+    }
+
+    void seamAnswersWithTheFirstButton()
+    {
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        ui::MessageBoxSeam seam;
+        QCOMPARE(int(ui::msgBox(u"texte"_s, style)), answer);
+        QCOMPARE(seam.count(), 1);
+        QCOMPARE(seam.records().first().style, style);
+    }
+
+    void seamRecordsAndAnswersInOrder()
+    {
+        ui::MessageBoxSeam seam;
+        seam.pushAnswer(ui::MsgAnswer::No);
+        seam.pushAnswer(ui::MsgAnswer::Yes);
+        QCOMPARE(ui::msgBox(u"Un"_s, ui::mb::YesNo), ui::MsgAnswer::No);
+        QCOMPARE(ui::msgBox(u"Deux"_s, ui::mb::YesNo, u"Norvane Live Update"_s), ui::MsgAnswer::Yes);
+        QCOMPARE(ui::msgBox(u"Trois"_s, ui::mb::Critical | ui::mb::Foreground), ui::MsgAnswer::Ok);
+        QCOMPARE(seam.count(), 3);
+        QCOMPARE(seam.records()[0].title, u"Norvane"_s);
+        QCOMPARE(seam.records()[1].title, u"Norvane Live Update"_s);
+        QCOMPARE(seam.records()[2].text, u"Trois"_s);
+        QVERIFY(seam.records()[2].style & ui::mb::Foreground);
+        QCOMPARE(seam.records()[2].style & ui::mb::IconMask, ui::mb::Critical);
+    }
+
+    void seamBoxInsideNestedWaitKeepsTimersRunning()
+    {
+        // A box opened from a timer inside a wait; while it stands open (the seam's hook runs
+        // a wait of its own) the timers go on; after it, the outer wait ends on its flag.
+        ui::MessageBoxSeam seam;
+        int ticks = 0;
+        int ticksDuringBox = -1;
+        seam.setOnShow([&](const ui::MessageBoxRecord&) {
+            const int before = ticks;
+            ui::waitFor(2000, [&] { return ticks >= before + 3; });
+            ticksDuringBox = ticks - before;
+        });
+        ui::Timer ticker(nullptr, 2, true);
+        connect(&ticker, &ui::Timer::Tick, this, [&] { ++ticks; });
+        bool done = false;
+        QTimer::singleShot(5, [&] {
+            ui::msgBox(u"Boîte"_s, ui::mb::Exclamation);
+            done = true;
+        });
+        QVERIFY(ui::waitFor(5000, [&] { return done; }));
+        QVERIFY(ticksDuringBox >= 3);
+        QCOMPARE(seam.count(), 1);
+    }
+
+    void realBoxShowsFrenchButtonsAndReturnsThePressedOne()
+    {
+        BoxPresser presser(u"&Non"_s);
+        presser.arm();
+        const ui::MsgAnswer answer = ui::msgBox(u"Continuer ?"_s, ui::mb::YesNo | ui::mb::Question);
+        QVERIFY(presser.pressed);
+        QCOMPARE(answer, ui::MsgAnswer::No);
+        QCOMPARE(presser.seenTitle, u"Norvane"_s);
+        QCOMPARE(presser.seenText, u"Continuer ?"_s);
+        QCOMPARE(presser.seenIcon, QMessageBox::Question);
+        QCOMPARE(presser.seenButtons, (QStringList{u"&Oui"_s, u"&Non"_s}));
+    }
+
+    void realModalBoxInsideNestedWait()
+    {
+        int ticks = 0;
+        ui::Timer ticker(nullptr, 2, true);
+        connect(&ticker, &ui::Timer::Tick, this, [&] { ++ticks; });
+        BoxPresser presser(u"OK"_s);
+        int ticksWhenPressed = 0;
+        bool boxReturned = false;
+        QTimer::singleShot(5, [&] {
+            // Press only after the timer has ticked a few times under the open box.
+            const int before = ticks;
+            QTimer::singleShot(30, [&] {
+                ticksWhenPressed = ticks - before;
+                presser.arm();
+            });
+            ui::msgBox(u"Erreur"_s, ui::mb::Critical, u"pallox"_s);
+            boxReturned = true;
+        });
+        QVERIFY(ui::waitFor(5000, [&] { return boxReturned; }));
+        QVERIFY(presser.pressed);
+        QCOMPARE(presser.seenTitle, u"pallox"_s);
+        QCOMPARE(presser.seenIcon, QMessageBox::Critical);
+        QVERIFY(ticksWhenPressed > 0);
+        QCOMPARE(ui::nestingDepth(), 0);
+    }
+};
+
+QTEST_MAIN(TstMsgBox)
+#include "tst_msgbox.moc"
