@@ -249,7 +249,9 @@ void Form::applyFlags()
     // Changing the flags of a shown window hides it; show it again where it was.
     const bool wasVisible = isVisible();
     const QPoint where = pos();
+    m_reflagging = true;
     setWindowFlags(flags);
+    m_reflagging = false;
     if (wasVisible) {
         move(where);
         QWidget::show();
@@ -270,6 +272,7 @@ void Form::load()
     if (m_loaded || m_unloading)
         return;
     m_loaded = true;
+    m_activatePending = true;
     detail::noteLoaded(this);
     Form_Load();
 }
@@ -391,11 +394,9 @@ void Form::showEvent(QShowEvent* event)
 void Form::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) {
-        m_activatePending = true;
-        if (m_modalLoop)
-            m_modalLoop->quit();
-    }
+    // New window flags hide and show the window again: that does not end a modal show.
+    if (!event->spontaneous() && m_modalLoop && !m_reflagging)
+        m_modalLoop->quit();
 }
 
 bool Form::event(QEvent* event)

@@ -96,6 +96,7 @@ private:
     bool m_placed = false;
     bool m_activatePending = true;
     bool m_releaseOnUnload = false;
+    bool m_reflagging = false;
     quint64 m_serial = 0;
     QWidget* m_owner = nullptr;
     QEventLoop* m_modalLoop = nullptr;

@@ -156,8 +156,10 @@ private slots:
         int ticksWhileModal = 0;
         QTimer::singleShot(10, [&] {
             Other* dialog = ui::form<Other>();
+            QTimer::singleShot(30, [] { ui::form<Other>()->setTopmost(true); });
             QTimer::singleShot(60, [&] {
                 ticksWhileModal = ticks;
+                QVERIFY(ui::form<Other>()->isShownModal());
                 ui::form<Other>()->unload();
             });
             dialog->show(ui::ShowMode::Modal, outer);
@@ -175,6 +177,31 @@ private slots:
         QVERIFY(!ui::waitFor(30));
         const auto elapsed = platform::tickCount() - start;
         QVERIFY(elapsed >= 30);
+    }
+
+    void programEndsWithItsLastLoadedForm()
+    {
+        Probe* a = ui::form<Probe>();
+        Other* b = ui::form<Other>();
+        a->show();
+        b->hide(); // loaded but hidden still keeps the program running
+        QTimer::singleShot(10, [] { ui::form<Probe>()->unload(); });
+        bool stillRunningAfterFirst = false;
+        QTimer::singleShot(40, [&] {
+            stillRunningAfterFirst = true;
+            ui::form<Other>()->unload();
+        });
+        QCOMPARE(ui::exec(), 0);
+        QVERIFY(stillRunningAfterFirst);
+        QVERIFY(ui::loadedForms().isEmpty());
+    }
+
+    void endProgramEndsTheLoopWithForms()
+    {
+        ui::form<Probe>()->show();
+        QTimer::singleShot(10, [] { ui::endProgram(3); });
+        QCOMPARE(ui::exec(), 3);
+        QVERIFY(ui::isLoaded<Probe>());
     }
 
     void activateComesOnFirstShowAndOnReturnFromAnotherForm()

@@ -1,0 +1,272 @@
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Label.h"
+#include "ui/PictureBox.h"
+#include "ui/ProgressBar.h"
+#include "ui/ReportList.h"
+#include "ui/SpinButton.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstControls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void spinButton_data()
+    {
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("presses"); // u = upper arrow, d = lower arrow
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("one step up") << 10 << 500 << 100 << u"u"_s << 110 << 1;
+        QTest::newRow("up and down") << 10 << 500 << 100 << u"uud"_s << 110 << 3;
+        QTest::newRow("stops at the maximum") << 10 << 500 << 490 << u"uu"_s << 500 << 1;
+        QTest::newRow("stops at the minimum") << 10 << 2000 << 10 << u"d"_s << 10 << 0;
+        QTest::newRow("a step past the limit lands on it") << 0 << 1000 << 995 << u"u"_s << 1000 << 1;
+        QTest::newRow("above the range, up stays") << 10 << 500 << 1000 << u"u"_s << 1000 << 0;
+        QTest::newRow("above the range, down moves toward it") << 10 << 500 << 1000 << u"d"_s << 990 << 1;
+        QTest::newRow("below the range, up moves toward it") << 10 << 500 << 0 << u"u"_s << 10 << 1;
+    }
+
+    void spinButton()
+    {
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, start);
+        QFETCH(QString, presses);
+        QFETCH(int, value);
+        QFETCH(int, changes);
+        ui::SpinButton sb(nullptr, QRect(0, 0, 17, 17), min, max, 10, start);
+        QSignalSpy change(&sb, &ui::SpinButton::Change);
+        QSignalSpy up(&sb, &ui::SpinButton::SpinUp);
+        QSignalSpy down(&sb, &ui::SpinButton::SpinDown);
+        for (QChar c : presses)
+            c == u'u' ? sb.spinUp() : sb.spinDown();
+        QCOMPARE(sb.value(), value);
+        QCOMPARE(change.count(), changes);
+        // Every press has its arrow event, whether the value moved or not.
+        QCOMPARE(up.count(), int(presses.count(u'u')));
+        QCOMPARE(down.count(), int(presses.count(u'd')));
+    }
+
+    void spinArrowEventComesAfterTheValueChanged()
+    {
+        // The options dialog's rule for its maximum: it reads the already changed value and
+        // may take the press back by setting the value itself.
+        ui::SpinButton tMin(nullptr, QRect(), 0, 1000, 10, 100);
+        ui::SpinButton tMax(nullptr, QRect(), 0, 1000, 10, 110);
+        QList<int> seen;
+        connect(&tMax, &ui::SpinButton::SpinDown, this, [&] {
+            seen << tMax.value();
+            if (tMin.value() >= tMax.value())
+                tMax.setValue(tMax.value() + tMax.smallChange());
+        });
+        tMax.spinDown();
+        QCOMPARE(seen, QList<int>{100});
+        QCOMPARE(tMax.value(), 110);
+    }
+
+    void spinButtonArrowsByMouse()
+    {
+        ui::SpinButton sb(nullptr, QRect(0, 0, 17, 17), 0, 100, 10, 50);
+        QTest::mouseClick(&sb, Qt::LeftButton, Qt::NoModifier, QPoint(8, 3));
+        QCOMPARE(sb.value(), 60);
+        QTest::mouseClick(&sb, Qt::LeftButton, Qt::NoModifier, QPoint(8, 14));
+        QTest::mouseClick(&sb, Qt::LeftButton, Qt::NoModifier, QPoint(8, 14));
+        QCOMPARE(sb.value(), 40);
+    }
+
+    void lineLeavesTheEndPixelOut_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("horizontal") << QPoint(2, 5) << QPoint(9, 5) << 7;
+        QTest::newRow("vertical up") << QPoint(4, 9) << QPoint(4, 1) << 8;
+        QTest::newRow("steep diagonal") << QPoint(0, 0) << QPoint(3, 9) << 9;
+        QTest::newRow("shallow backwards") << QPoint(12, 6) << QPoint(0, 2) << 12;
+        QTest::newRow("zero length draws nothing") << QPoint(3, 3) << QPoint(3, 3) << 0;
+        QTest::newRow("partly outside") << QPoint(-5, 2) << QPoint(4, 2) << 4;
+    }
+
+    void lineLeavesTheEndPixelOut()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, pixels);
+        ui::PictureBox pb(nullptr, QRect(0, 0, 16, 12));
+        pb.setBackColor(Qt::white);
+        pb.setPenColor(QColor(255, 128, 128));
+        pb.moveTo(from.x(), from.y());
+        pb.lineTo(to.x(), to.y());
+        int drawn = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn += pb.pixel(x, y) == QColor(255, 128, 128) ? 1 : 0;
+        QCOMPARE(drawn, pixels);
+        QCOMPARE(pb.pixel(to.x(), to.y()), QColor(Qt::white));
+        if (pixels > 0 && pb.image().valid(from))
+            QCOMPARE(pb.pixel(from.x(), from.y()), QColor(255, 128, 128));
+        QCOMPARE(QPoint(pb.currentX(), pb.currentY()), to);
+    }
+
+    void blockCopyScrollsAndClips()
+    {
+        ui::PictureBox graph(nullptr, QRect(0, 0, 10, 4));
+        ui::PictureBox tmp(nullptr, QRect(0, 0, 10, 4));
+        graph.setBackColor(Qt::white);
+        tmp.setBackColor(Qt::white);
+        for (int x = 0; x < 10; ++x)
+            graph.setPixel(x, 1, QColor(x * 20, 0, 0));
+        // Scroll two pixels left through the buffer, as the graph does.
+        tmp.bitBlt(0, 0, 8, 4, graph, 2, 0);
+        graph.bitBlt(0, 0, 10, 4, tmp, 0, 0);
+        QCOMPARE(graph.pixel(0, 1), QColor(40, 0, 0));
+        QCOMPARE(graph.pixel(7, 1), QColor(180, 0, 0));
+        QCOMPARE(graph.pixel(8, 1), QColor(Qt::white)); // the buffer's right strip kept its pixels
+        // Out of range: clipped, no crash.
+        graph.bitBlt(8, 2, 50, 50, tmp, -3, -1);
+        graph.setPixel(-1, 0, Qt::black);
+        graph.setPixel(10, 0, Qt::black);
+        QCOMPARE(graph.pixel(10, 0), QColor());
+        // Cls puts the background picture back.
+        QImage back(10, 4, QImage::Format_RGB32);
+        back.fill(QColor(0, 66, 128));
+        tmp.setPicture(back);
+        tmp.setPixel(3, 3, Qt::red);
+        tmp.cls();
+        QCOMPARE(tmp.pixel(3, 3), QColor(0, 66, 128));
+    }
+
+    void reportList()
+    {
+        ui::ReportList list(nullptr, QRect(0, 0, 568, 305));
+        const QList<std::pair<QString, int>> headers = {{u"Protocole"_s, 65}, {u"Applications"_s, 128},
+                                                        {u"Adresses distantes"_s, 128}, {u"Adresses Locales"_s, 128},
+                                                        {u"Statut"_s, 90}};
+        for (const auto& [text, width] : headers)
+            list.addColumnHeader(text, width);
+        QCOMPARE(list.columnHeaderCount(), 5);
+        QCOMPARE(list.headerItem()->text(2), u"Adresses distantes"_s);
+        QCOMPARE(list.columnWidth(4), 90);
+        QCOMPARE(list.addItem(u"TCP"_s, {u"nginx"_s, u"*:*"_s, u"127.0.0.1:80"_s, u"LISTENING"_s}), 0);
+        QCOMPARE(list.addItem(u"UDP"_s, {u"avahi"_s, u"*:*"_s, u"0.0.0.0:5353"_s, u" "_s}), 1);
+        QCOMPARE(list.itemText(1, 3), u"0.0.0.0:5353"_s);
+        QCOMPARE(list.itemText(0, 4), u"LISTENING"_s);
+        list.clearItems();
+        QCOMPARE(list.itemCount(), 0);
+        QCOMPARE(list.columnHeaderCount(), 5);
+        QCOMPARE(list.itemText(0), QString());
+    }
+
+    void textBoxKeyPress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("passes keys on") << u"ab"_s << u"ab"_s;
+        QTest::newRow("swallows digits") << u"a1b2"_s << u"ab"_s;
+        QTest::newRow("upper-cases") << u"xyz"_s << u"XyZ"_s;
+    }
+
+    void textBoxKeyPress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        ui::TextBox box(nullptr, QRect(0, 0, 100, 20));
+        connect(&box, &ui::TextBox::KeyPress, this, [](int& k) {
+            if (k >= '0' && k <= '9')
+                k = 0;
+            else if (k == 'x' || k == 'z')
+                k -= 32;
+        });
+        QTest::keyClicks(box.editor(), typed);
+        QCOMPARE(box.text(), expected);
+    }
+
+    void enterReachesKeyPressAs13()
+    {
+        ui::ComboBox combo(nullptr, QRect(0, 0, 100, 21), {u"ADSL 512 K"_s, u"Débit supérieur"_s});
+        QList<int> keys;
+        connect(&combo, &ui::ComboBox::KeyPress, this, [&](int& k) { keys << k; });
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Left); // no character: no KeyPress
+        QCOMPARE(keys, (QList<int>{13, 8}));
+    }
+
+    void comboKeepsTypedText()
+    {
+        ui::ComboBox combo(nullptr, QRect(0, 0, 100, 21), {u"ADSL 512 K"_s, u"ADSL 1024 K"_s});
+        QCOMPARE(combo.text(), QString());
+        combo.setText(u"ADSL 1024 K"_s);
+        QCOMPARE(combo.listIndex(), 1);
+        combo.setText(u"Fibre 1 G"_s);
+        QCOMPARE(combo.text(), u"Fibre 1 G"_s);
+        QCOMPARE(combo.listIndex(), -1);
+        QCOMPARE(combo.listCount(), 2);
+        combo.lineEdit()->clear();
+        QTest::keyClicks(combo.lineEdit(), u"ADSL"_s);
+        QCOMPARE(combo.text(), u"ADSL"_s); // no completion from the list
+    }
+
+    void checkBoxValueAndClick()
+    {
+        ui::CheckBox check(nullptr, QRect(0, 0, 200, 20), u"Utiliser un Proxy"_s);
+        QSignalSpy click(&check, &ui::CheckBox::Click);
+        QCOMPARE(check.value(), 0);
+        check.setValue(1);
+        QCOMPARE(check.value(), 1);
+        check.setValue(1);
+        QCOMPARE(click.count(), 1);
+    }
+
+    void progressBarKeepsItsValueInRange()
+    {
+        ui::ProgressBar bar(nullptr, QRect(0, 0, 200, 17));
+        bar.setMax(2000);
+        bar.setValue(2500);
+        QCOMPARE(bar.value(), 2000);
+        bar.setValue(-4);
+        QCOMPARE(bar.value(), 0);
+        bar.setValue(1500);
+        bar.setMax(1000);
+        QCOMPARE(bar.value(), 1000);
+    }
+
+    void labelAutoSize()
+    {
+        ui::Label l(nullptr, QRect(0, 0, 10, 17), QString());
+        l.setAutoSize(true);
+        l.setCaption(u"2 min 30 s"_s);
+        const int wide = l.width();
+        QVERIFY(wide > 30);
+        l.setCaption(u"3 s"_s);
+        QVERIFY(l.width() < wide);
+    }
+
+    void timer()
+    {
+        ui::Timer t(nullptr, 0, true);
+        QSignalSpy ticks(&t, &ui::Timer::Tick);
+        QTest::qWait(20);
+        QCOMPARE(ticks.count(), 0); // interval 0: stopped
+        t.setInterval(5);
+        QTRY_VERIFY(ticks.count() >= 2);
+        t.setEnabled(false);
+        const int seen = ticks.count();
+        QTest::qWait(20);
+        QCOMPARE(ticks.count(), seen);
+    }
+};
+
+QTEST_MAIN(TstControls)
+#include "tst_controls.moc"
