@@ -403,22 +403,25 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
         paintGlyph(p, button.glyph, g, glyphColour);
         p.setPen(textColour);
         p.drawText(QRectF(inner.left(), inner.bottom() - textH, inner.width(), textH), Qt::AlignCenter, button.caption);
-    } else if (hasGlyph && hasCaption) {
+    } else if (hasGlyph && hasCaption
+               && qMin<qreal>(inner.height() - 2, 18) + 4 + fm.horizontalAdvance(button.caption) <= inner.width()) {
         // Low button: glyph left of the caption, centred together.
         const qreal side = qMin<qreal>(inner.height() - 2, 18);
         const qreal textW = fm.horizontalAdvance(button.caption);
         const qreal total = side + 4 + textW;
-        const qreal x = inner.left() + qMax<qreal>(0, (inner.width() - total) / 2);
+        const qreal x = inner.left() + (inner.width() - total) / 2;
         paintGlyph(p, button.glyph, QRectF(x, inner.center().y() - side / 2, side, side), glyphColour);
         p.setPen(textColour);
-        p.drawText(QRectF(x + side + 4, inner.top(), inner.right() - x - side - 4, inner.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, button.caption);
+        p.drawText(QRectF(x + side + 4, inner.top(), textW + 2, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   button.caption);
+    } else if (hasCaption) {
+        // No room for the glyph: the caption alone, narrowed if it must be.
+        p.setFont(fittedFont(font, button.caption, int(inner.width())));
+        p.setPen(textColour);
+        p.drawText(inner, Qt::AlignCenter, button.caption);
     } else if (hasGlyph) {
         const qreal side = qMin(inner.width(), inner.height()) - 2;
         paintGlyph(p, button.glyph, QRectF(inner.center().x() - side / 2, inner.center().y() - side / 2, side, side), glyphColour);
-    } else if (hasCaption) {
-        p.setPen(textColour);
-        p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, button.caption);
     }
     p.restore();
 }
