@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -235,6 +236,63 @@ private slots:
         QVERIFY(writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), file));
         QCOMPARE(readBytes(victim), QByteArray("keep me"));
         QCOMPARE(readBytes(file), QByteArray("[S]\r\nk=v\r\n"));
+    }
+
+    // Random files made of the pieces people write: a write changes one key and leaves every
+    // other line and every other key's value as it was.
+    void randomFilesKeepEverythingElse()
+    {
+        const QList<QByteArray> pieces{
+            "[General]", "[ general ]", "[PING]", "[Ping", "[]", "; comment", ";Startup=9", "", "   ",
+            "Startup=1", " startup = 2 ", "OS=\"Windows XP\"", "Visibilit\xe9=80", "VISIBILIT\xc9 = 70",
+            "Adresse=h\xf4te", "junk line", "=orphan", "Key=a=b", "x=\x81\x9d\xff", "Startup=", "\tTab\t=\tv"};
+        const QStringList sections{u"General"_s, u"Ping"_s, u"News"_s};
+        const QStringList keys{u"Startup"_s, u"Visibilité"_s, u"Adresse"_s, u"OS"_s, u"Key"_s, u"x"_s, u"New"_s};
+        const QString file = path(u"random.ini"_s);
+        QRandomGenerator rng(20261212);
+        for (int round = 0; round < 120; ++round) {
+            QByteArray before;
+            const int count = int(rng.bounded(12));
+            for (int i = 0; i < count; ++i) {
+                before += pieces.at(rng.bounded(int(pieces.size())));
+                if (i + 1 < count || rng.bounded(2))
+                    before += rng.bounded(3) ? "\r\n" : "\n";
+            }
+            QVERIFY(writeBytes(file, before));
+            const QString section = sections.at(rng.bounded(int(sections.size())));
+            const QString key = keys.at(rng.bounded(int(keys.size())));
+            QHash<QString, QString> others;
+            for (const QString& s : sections)
+                for (const QString& k : keys)
+                    others.insert(s + u'/' + k, readKey(file, s, k));
+
+            QVERIFY(writePrivateProfileString(section, key, u"écrit"_s, file));
+            const QByteArray after = readBytes(file);
+            QCOMPARE(readKey(file, section, key), u"écrit"_s);
+            for (const QString& s : sections)
+                for (const QString& k : keys)
+                    if (s.compare(section, Qt::CaseInsensitive) != 0 || k != key)
+                        QCOMPARE(readKey(file, s, k), others.value(s + u'/' + k));
+
+            // The old lines, line ends aside, are still there in order, but for the one replaced.
+            auto lines = [](const QByteArray& b) {
+                QList<QByteArray> out = b.split('\n');
+                for (QByteArray& l : out)
+                    if (l.endsWith('\r'))
+                        l.chop(1);
+                return out;
+            };
+            const QList<QByteArray> oldLines = lines(before);
+            const QList<QByteArray> newLines = lines(after);
+            // Longest common subsequence of the two line lists.
+            QList<QList<int>> lcs(oldLines.size() + 1, QList<int>(newLines.size() + 1, 0));
+            for (qsizetype i = 1; i <= oldLines.size(); ++i)
+                for (qsizetype k = 1; k <= newLines.size(); ++k)
+                    lcs[i][k] = oldLines.at(i - 1) == newLines.at(k - 1) ? lcs[i - 1][k - 1] + 1
+                                                                         : qMax(lcs[i - 1][k], lcs[i][k - 1]);
+            const qsizetype missing = oldLines.size() - lcs[oldLines.size()][newLines.size()];
+            QVERIFY2(missing <= 1, before.toHex().constData());
+        }
     }
 
     void concurrentWritersLoseNoKey()
