@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -52,6 +53,12 @@ bool claimSingleInstance(const QString& name)
 
     const QString path = instanceFolder() + QStringLiteral("/norvane-%1-%2.lock").arg(::getuid()).arg(safeName(name));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::getuid())) {
+        // Someone else's file under our name proves nothing about our own copies.
+        ::close(fd);
+        return true;
+    }
     if (fd < 0)
         return true; // no place to claim: never keep the user from working
     int rc;

@@ -227,6 +227,18 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral(".new.ini.tmp"))));
     }
 
+    void linkedFileStaysALink()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(u"real.ini"_s);
+        QVERIFY(writeBytes(target, "[A]\r\nx=1\r\n"));
+        const QString link = path(u"link.ini"_s);
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(writePrivateProfileString(u"A"_s, u"x"_s, u"2"_s, link));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readBytes(target), QByteArray("[A]\r\nx=2\r\n"));
+    }
+
     void plantedTemporaryLinkIsNotFollowed()
     {
         const QString file = path(QStringLiteral("linked.ini"));
