@@ -46,7 +46,8 @@ int ComboBox::listIndex() const
 
 bool ComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress && !m_retyping) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress
+        && !controlKeyMarks().contains(event)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int original = keyAsciiOf(key);
         if (original != 0) {
@@ -56,9 +57,7 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* event)
             if (!self || keyAscii == 0)
                 return true;
             if (keyAscii != original) {
-                m_retyping = true;
-                deliverKeyAscii(lineEdit(), key, keyAscii);
-                m_retyping = false;
+                deliverKeyAscii(lineEdit(), key, keyAscii, controlKeyMarks());
                 return true;
             }
         }

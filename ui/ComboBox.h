@@ -26,9 +26,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool m_retyping = false;
 };
 
 } // namespace ui

@@ -61,7 +61,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || deliveringRetypedKey() || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress || m_marks.contains(event) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         auto* f = qobject_cast<Form*>(widget->window());
@@ -77,9 +77,12 @@ protected:
         f->Form_KeyPress(keyAscii);
         // The key goes on to the control (and its parents) without being previewed again.
         if (keyAscii != 0 && receiver)
-            deliverKeyAscii(receiver, key, keyAscii);
+            deliverKeyAscii(receiver, key, keyAscii, m_marks);
         return true;
     }
+
+private:
+    KeyMarks m_marks;
 };
 
 void bringToFront(QWidget* w)

@@ -6,10 +6,6 @@
 
 namespace ui {
 
-namespace {
-int g_retyping = 0;
-} // namespace
-
 int keyAsciiOf(const QKeyEvent* event)
 {
     switch (event->key()) {
@@ -33,14 +29,27 @@ int keyAsciiOf(const QKeyEvent* event)
     return c == 127 ? 0 : c;
 }
 
-void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii)
+namespace {
+void sendMarked(QObject* receiver, QKeyEvent* event, KeyMarks& marks)
+{
+    event->setAccepted(true);
+    marks.add(event);
+    QCoreApplication::sendEvent(receiver, event);
+    marks.remove(event);
+}
+} // namespace
+
+KeyMarks& controlKeyMarks()
+{
+    static KeyMarks marks;
+    return marks;
+}
+
+void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii, KeyMarks& marks)
 {
     if (keyAscii == keyAsciiOf(original)) {
         std::unique_ptr<QKeyEvent> same(original->clone());
-        same->setAccepted(true);
-        ++g_retyping;
-        QCoreApplication::sendEvent(receiver, same.get());
-        --g_retyping;
+        sendMarked(receiver, same.get(), marks);
         return;
     }
     int key = original->key();
@@ -57,11 +66,7 @@ void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii)
     else
         key = Qt::Key_unknown;
     QKeyEvent copy(QEvent::KeyPress, key, original->modifiers(), QString(QChar(char16_t(keyAscii))));
-    ++g_retyping;
-    QCoreApplication::sendEvent(receiver, &copy);
-    --g_retyping;
+    sendMarked(receiver, &copy, marks);
 }
-
-bool deliveringRetypedKey() { return g_retyping > 0; }
 
 } // namespace ui

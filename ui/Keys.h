@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QEvent;
 class QKeyEvent;
 class QObject;
 
@@ -9,11 +12,24 @@ namespace ui {
 // the character itself otherwise), or 0 for keys that produce none (arrows, F1, Shift...).
 int keyAsciiOf(const QKeyEvent* event);
 
-// Delivers a key press with another character code to `receiver`, skipping the form's
-// preview, as when a KeyPress handler changed the code it was given.
-void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii);
+// The key events a KeyPress stage has already seen and now passes on; that stage skips
+// them while they are delivered. Only those very events: keys typed meanwhile (inside a
+// nested wait) go through every stage as usual.
+class KeyMarks {
+public:
+    bool contains(const QEvent* event) const { return m_events.contains(event); }
+    void add(const QEvent* event) { m_events.append(event); }
+    void remove(const QEvent* event) { m_events.removeOne(event); }
 
-// True while such a retyped key is being delivered.
-bool deliveringRetypedKey();
+private:
+    QList<const QEvent*> m_events;
+};
+
+// Delivers the key press to `receiver` with `keyAscii` (the original event when unchanged,
+// else a retyped copy), marked in `marks` while it is delivered.
+void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii, KeyMarks& marks);
+
+// The marks of the controls' own KeyPress stage (text box, combo box).
+KeyMarks& controlKeyMarks();
 
 } // namespace ui

@@ -116,7 +116,7 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
     if (watched == editor()) {
         switch (event->type()) {
         case QEvent::KeyPress: {
-            if (m_settingText)
+            if (controlKeyMarks().contains(event))
                 break;
             auto* key = static_cast<QKeyEvent*>(event);
             const int original = keyAsciiOf(key);
@@ -130,9 +130,7 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
             if (keyAscii == 0)
                 return true;
             if (keyAscii != original) {
-                m_settingText = true;
-                deliverKeyAscii(editor(), key, keyAscii);
-                m_settingText = false;
+                deliverKeyAscii(editor(), key, keyAscii, controlKeyMarks());
                 return true;
             }
             break;

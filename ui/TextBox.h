@@ -42,7 +42,6 @@ protected:
 private:
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_multi = nullptr;
-    bool m_settingText = false;
 };
 
 } // namespace ui

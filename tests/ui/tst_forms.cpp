@@ -6,6 +6,7 @@
 #include "ui/Timer.h"
 
 #include <QApplication>
+#include <functional>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -33,9 +34,12 @@ public:
         events << QStringLiteral("Unload");
         cancel = refuse ? 1 : 0;
     }
+    std::function<void(int)> onKey;
     void Form_KeyPress(int& keyAscii) override
     {
         events << QStringLiteral("KeyPress %1").arg(keyAscii);
+        if (onKey)
+            onKey(keyAscii);
         if (swallowed.contains(QChar(keyAscii)))
             keyAscii = 0;
         else if (keyAscii == 'x')
@@ -141,6 +145,33 @@ private slots:
         for (const QString& e : f->events)
             calls += e.startsWith(QStringLiteral("KeyPress")) ? 1 : 0;
         QCOMPARE(calls, previewCalls);
+    }
+
+    void keysTypedDuringALongKeyHandlerArePreviewedToo()
+    {
+        // Enter runs a long loop inside the key handler, as the ping cycle does; a key typed
+        // meanwhile reaches the handler (which stops the loop) and then the box.
+        Probe* f = ui::form<Probe>();
+        f->setKeyPreview(true);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        bool stop = false;
+        bool loopEnded = false;
+        f->onKey = [&](int key) {
+            if (key == 13) {
+                stop = false;
+                ui::waitFor(5000, [&] { return stop; });
+                loopEnded = true;
+            } else {
+                stop = true;
+            }
+        };
+        QTimer::singleShot(10, [&] { QTest::keyClick(f->box->editor(), Qt::Key_A); });
+        QTest::keyClick(f->box->editor(), Qt::Key_Return);
+        QVERIFY(loopEnded);
+        QCOMPARE(f->box->text(), QStringLiteral("a"));
+        QCOMPARE(f->events.filter(QStringLiteral("KeyPress")),
+                 (QStringList{QStringLiteral("KeyPress 13"), QStringLiteral("KeyPress 97")}));
     }
 
     void modalFormInsideNestedWait()
