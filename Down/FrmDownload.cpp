@@ -1,0 +1,574 @@
+#include "Down/FrmDownload.h"
+
+#include "Down/Debit.h"
+#include "Down/FrmHelp.h"
+#include "Down/FrmResult.h"
+#include "Down/Frmbug.h"
+#include "common/Ini.h"
+#include "common/SettingValue.h"
+#include "common/Transparence.h"
+#include "platform/Files.h"
+#include "platform/Hosts.h"
+#include "platform/Process.h"
+#include "platform/TcpClient.h"
+#include "platform/TimeOfDay.h"
+#include "platform/Win1252.h"
+#include "ui/Fonts.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/Hover.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/Panel.h"
+#include "ui/PictureBox.h"
+#include "ui/Skin.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Section = u"Download"_s;
+
+QString cheminConfig()
+{
+    return platform::joinPath(platform::programFolder(), u"config.ini"_s);
+}
+
+ui::Label* etiquette(QWidget* parent, const QString& text, int x, int y, int w = 0, int h = 0,
+                     const QColor& couleur = Qt::black)
+{
+    auto* l = new ui::Label(parent);
+    l->setFont(ui::defaultFont());
+    l->setTransparent(true);
+    l->setForeColor(couleur);
+    l->setWordWrap(false);
+    if (w > 0) {
+        l->setGeometry(x, y, w, h);
+    } else {
+        l->move(x, y);
+        l->setAutoSize(true);
+    }
+    l->setCaption(text);
+    return l;
+}
+
+const QColor Orange(255, 128, 0);
+const QColor Rouge(255, 0, 0);
+const QColor Barre(181, 194, 217);
+
+QIcon iconeProgramme()
+{
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintGlyph(painter, ui::Glyph::Download, QRectF(2, 2, 28, 28), ui::skin::Glyph);
+    painter.end();
+    return QIcon(p);
+}
+
+ui::SkinSpec skinDownload()
+{
+    ui::SkinSpec s;
+    s.key = u"kestrim/FrmDownload"_s;
+    s.size = QSize(434, 316);
+    s.band = 0;
+    s.outline = false;
+    s.fields = {
+        {QRect(168, 32, 233, 17), QColor(240, 245, 250), {}},
+        {QRect(16, 156, 401, 17), Qt::white, {}},
+    };
+    s.buttons = {
+        {u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
+        {u"CmdTelecharger"_s, QRect(24, 246, 85, 54), u"Lancer"_s, ui::Glyph::Play},
+        {u"CmdStop"_s, QRect(109, 246, 85, 54), u"Arrêter"_s, ui::Glyph::Stop},
+        {u"CmdQuit"_s, QRect(326, 246, 84, 52), u"Fermer"_s, ui::Glyph::Quit},
+    };
+    return s;
+}
+
+} // namespace
+
+FrmDownload::FrmDownload()
+{
+    creerControles();
+}
+
+FrmDownload::~FrmDownload() = default;
+
+void FrmDownload::creerControles()
+{
+    setCaption(u"Norvane - Test Download"_s);
+    setBorderStyle(ui::BorderStyle::FixedSingle);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setStartPosition(ui::StartPosition::CenterScreen);
+    setClientSize(434, 316);
+    setWindowIcon(iconeProgramme());
+
+    const ui::SkinSpec skin = skinDownload();
+    Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(skin));
+
+    TextUrl = new ui::TextBox(this, QRect(168, 32, 233, 17));
+    TextUrl->setText(u"Sélectionnez votre vitesse de connexion..."_s);
+    TextUrl->setEnabled(false);
+    TextUrl->setBorder(false);
+    TextUrl->setAlignment(Qt::AlignCenter);
+    TextUrl->setFont(ui::defaultFont());
+    TextUrl->setBackColor(QColor(240, 245, 250));
+
+    TxtConnect = new ui::ComboBox(this, QRect(320, 56, 105, 21), TypesConnexion());
+    TxtConnect->setText(QString());
+    TxtConnect->setFont(ui::defaultFont());
+
+    Picture1 = new ui::PictureBox(this, QRect(16, 156, 401, 17));
+    Picture1->setBackColor(Qt::white);
+    Picture1->cls();
+
+    etiquette(this, u"Taille Totale :"_s, 16, 184);
+    lblTaille = etiquette(this, {}, 88, 184, 57, 17);
+    etiquette(this, u"Taille reçue :"_s, 152, 184);
+    lblRecu = etiquette(this, {}, 224, 184, 65, 17);
+    etiquette(this, u"Vitesse I :"_s, 296, 184);
+    lblVitesse = etiquette(this, {}, 352, 184, 41, 17, Orange);
+    lblunitinst = etiquette(this, {}, 392, 184, 33, 17, Orange);
+    etiquette(this, u"Temps restant :"_s, 16, 213);
+    lblTRestant = etiquette(this, {}, 96, 213);
+    etiquette(this, u"Temps passé :"_s, 152, 213);
+    lblTpasse = etiquette(this, {}, 224, 213);
+    etiquette(this, u"Vitesse M :"_s, 296, 213);
+    lblVitesseM = etiquette(this, {}, 352, 213, 41, 17, Rouge);
+    lblunitmoy = etiquette(this, {}, 392, 213, 33, 17, Rouge);
+
+    const auto bouton = [&](const QString& nom, const QString& tip) {
+        QRect place;
+        for (const ui::SkinButton& sb : skin.buttons) {
+            if (sb.name == nom)
+                place = sb.rect;
+        }
+        auto* b = new ui::ImageButton(this, place, tip);
+        b->setObjectName(nom);
+        return b;
+    };
+    proxy = bouton(u"proxy"_s, u"Régler les paramètres de votre proxy"_s);
+    CmdTelecharger = bouton(u"CmdTelecharger"_s, u"Lancer le test de Débit"_s);
+    CmdStop = bouton(u"CmdStop"_s, u"Arrêter le test de débit"_s);
+    CmdQuit = bouton(u"CmdQuit"_s, u"Fermer le test de débit"_s);
+    CmdStop->setEnabled(false);
+    Proxymouse = ui::buttonPictures(skin, u"proxy"_s);
+    Startmouse = ui::buttonPictures(skin, u"CmdTelecharger"_s);
+    Stopmouse = ui::buttonPictures(skin, u"CmdStop"_s);
+    Fermermouse = ui::buttonPictures(skin, u"CmdQuit"_s);
+    ui::wireHoverPictures({
+        {proxy, {{proxy, Proxymouse, 1}}},
+        {CmdTelecharger, {{CmdTelecharger, Startmouse, 1}}},
+        {CmdStop, {{CmdStop, Stopmouse, 1}}},
+        {CmdQuit, {{CmdQuit, Fermermouse, 1}}},
+        {Interface,
+         {{proxy, Proxymouse, 0}, {CmdTelecharger, Startmouse, 0}, {CmdStop, Stopmouse, 0}, {CmdQuit, Fermermouse, 0}}},
+    });
+    connect(proxy, &ui::ImageButton::Click, this, &FrmDownload::proxy_Click);
+    connect(CmdTelecharger, &ui::ImageButton::Click, this, &FrmDownload::CmdTelecharger_Click);
+    connect(CmdStop, &ui::ImageButton::Click, this, &FrmDownload::CmdStop_Click);
+    connect(CmdQuit, &ui::ImageButton::Click, this, &FrmDownload::CmdQuit_Click);
+
+    // The proxy panel waits outside the window until its button brings it in.
+    FrmProxy = new ui::Panel(this, QRect(-667, 0, 417, 145), QColor(235, 233, 237));
+    auto* titre = etiquette(FrmProxy, u"Information sur le Proxy"_s, 8, 8, 401, 25, Rouge);
+    titre->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    titre->setBold(true);
+    auto* frame1 = new ui::Panel(FrmProxy, QRect(16, 24, 385, 89), QColor(235, 233, 237));
+    CheckP = new ui::CheckBox(frame1, QRect(16, 0, 160, 17), u"Utiliser un Proxy"_s);
+    CheckP->setFont(ui::defaultFont());
+    CheckP->setBackColor(QColor(235, 233, 237));
+    Lblp1 = etiquette(frame1, u"Server Proxy: "_s, 8, 27);
+    txtProxyServer = new ui::TextBox(frame1, QRect(80, 24, 249, 19));
+    Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
+    txtProxyPort = new ui::TextBox(frame1, QRect(80, 56, 73, 19));
+    for (QWidget* w : {static_cast<QWidget*>(Lblp1), static_cast<QWidget*>(Lblp2),
+                       static_cast<QWidget*>(txtProxyServer), static_cast<QWidget*>(txtProxyPort)})
+        w->setEnabled(false);
+    CmdFerme = new ui::CommandButton(FrmProxy, QRect(304, 120, 97, 17), u"OK"_s);
+    connect(CheckP, &ui::CheckBox::Click, this, &FrmDownload::CheckP_Click);
+    connect(CmdFerme, &ui::CommandButton::Click, this, &FrmDownload::CmdFerme_Click);
+
+    // Below the visible area: what was sent and received, for whoever looks.
+    const QColor bleu(0, 0, 192);
+    QFont tahoma(u"Tahoma"_s, 9, QFont::Bold, true);
+    int x = 8;
+    for (const QString& t : {u"Commande Envoyée"_s, u"Entête Reçue"_s, u"Données Reçus"_s}) {
+        auto* h = etiquette(this, t, x, 330, 140, 17, bleu);
+        h->setFont(tahoma);
+        h->setAlignment(Qt::AlignCenter);
+        x += 144;
+    }
+    TextCmd = etiquette(this, u"Connexion au serveur non établie..."_s, 8, 350, 140, 120, QColor(64, 64, 64));
+    TextCmd->setBackColor(Qt::white);
+    TextCmd->setWordWrap(true);
+    txtTete = new ui::TextBox(this, QRect(152, 350, 140, 120), true);
+    TextData = new ui::TextBox(this, QRect(296, 350, 140, 120), true);
+
+    Timer_Seconde = new ui::Timer(this, 1000, false);
+    Timer_Percent = new ui::Timer(this, 10, false);
+    connect(Timer_Seconde, &ui::Timer::Tick, this, &FrmDownload::Timer_Seconde_Timer);
+    connect(Timer_Percent, &ui::Timer::Tick, this, &FrmDownload::Timer_Percent_Timer);
+
+    Winsock = new platform::TcpClient(this);
+    connect(Winsock, &platform::TcpClient::connected, this, &FrmDownload::Winsock_Connect);
+    connect(Winsock, &platform::TcpClient::dataArrival, this, &FrmDownload::Winsock_DataArrival);
+    connect(Winsock, &platform::TcpClient::error, this, &FrmDownload::Winsock_Error);
+}
+
+void FrmDownload::Form_Load()
+{
+    if (!platform::claimSingleInstance(u"kestrim"_s)) {
+        unload(); // a second copy ends without a word
+        return;
+    }
+    const QString dossier = platform::programFolder();
+    if (!platform::fileExists(platform::joinPath(dossier, u"Norvane.exe"_s),
+                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem))
+        ui::msgBox(u"Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."_s,
+                   ui::mb::Critical);
+    DelaiMax = 60;
+    IniFichier(cheminConfig());
+    TxtConnect->setText(IniLit(Section, u"Connexion"_s, QString()));
+    applyLoadTransparency(this);
+    setTopmost(true);
+    if (settingIsOne(IniLit(Section, u"Help"_s, QString()))) {
+        m_aideOuverte = true;
+        auto* aide = ui::form<FrmHelp>();
+        aide->setTopmost(true);
+        aide->show();
+        hide();
+    }
+}
+
+void FrmDownload::Form_Unload(int& cancel)
+{
+    Q_UNUSED(cancel);
+    // Closing during a test drops the connection with the window; nothing is recorded.
+    Timer_Seconde->setEnabled(false);
+    Timer_Percent->setEnabled(false);
+    Winsock->close();
+}
+
+QString FrmDownload::Extract_URL(const QString& adresse)
+{
+    return extraireUrl(adresse, CheminURL);
+}
+
+void FrmDownload::CmdTelecharger_Click()
+{
+    const QString type = TxtConnect->text();
+    IniEcrit(Section, u"Connexion"_s, type);
+
+    lblTaille->clear();
+    lblRecu->clear();
+    lblVitesseM->clear();
+
+    const QString chemin = cheminFichierTest(type);
+    TextUrl->setText(chemin.isEmpty() ? QString() : platform::downloadHost() + chemin);
+    if (TextUrl->text().trimmed().isEmpty()) {
+        ui::msgBox(u"Vous n'avez pas sélectionné votre vitesse de connexion..."_s, ui::mb::Critical);
+        return;
+    }
+    ServeurURL = Extract_URL(TextUrl->text());
+    FichierSortie = platform::joinPath(platform::programFolder(),
+                                       u"\\test\\dl\\"_s + extraireFichier(TextUrl->text()) + u".html"_s);
+    // Writing at byte positions never shortens an older, longer file.
+    const QFileInfo ancien(FichierSortie);
+    if (ancien.exists() && ancien.size() > 0)
+        QFile::remove(FichierSortie);
+
+    AvecProxy = false;
+    if (CheckP->isChecked()) {
+        ProxyServeur = txtProxyServer->text().trimmed();
+        // Proxies listen on ports above 32767 too; a text that is no port keeps the last one.
+        const auto port = settingToInt(txtProxyPort->text());
+        if (port && *port >= std::numeric_limits<qint16>::min() && *port <= 65535)
+            ProxyPort = *port;
+        AvecProxy = true;
+    }
+    EnteteRecue = false;
+    SecondesSansDonnees = 0;
+    m_entete.clear();
+    Ouvre_Connect();
+    Picture1->setPicture(QImage());
+    Picture1->refresh();
+    DernierPourcent = -1; // the cleared bar shows nothing, so the next percentage is drawn
+}
+
+void FrmDownload::Ouvre_Connect()
+{
+    bool lance;
+    if (AvecProxy) {
+        lance = Winsock->connectTo(ProxyServeur, ProxyPort);
+    } else {
+        int port = 80;
+        const QString hote = hoteSansPort(ServeurURL, 80, port);
+        lance = Winsock->connectTo(hote, port);
+    }
+    if (!lance)
+        return; // refused at once: the window stays ready for a new test
+    CmdTelecharger->setEnabled(false);
+    CmdQuit->setEnabled(false);
+    CmdStop->setEnabled(true);
+    Timer_Seconde->setEnabled(true);
+    Timer_Percent->setEnabled(true);
+    Secondes = 0;
+    Minutes = 0;
+    Heures = 0;
+}
+
+void FrmDownload::Winsock_Connect()
+{
+    EnteteRecue = false;
+    m_entete.clear();
+    const QByteArray requete = requeteHttp(ServeurURL, CheminURL, AvecProxy);
+    TextCmd->setText(platform::fromWin1252(requete));
+    Winsock->sendData(requete);
+}
+
+void FrmDownload::Winsock_DataArrival()
+{
+    SecondesSansDonnees = 0;
+    QByteArray bloc = Winsock->getData();
+    if (!EnteteRecue) {
+        m_entete += bloc;
+        const EnteteHttp e = lireEntete(m_entete);
+        if (e.etat == EnteteHttp::Incomplet)
+            return; // the rest of the header is on its way
+        if (e.etat == EnteteHttp::TropLong || e.etat == EnteteHttp::SansType) {
+            m_entete.clear();
+            Ferme_Connect();
+            return;
+        }
+        TailleTotale = 0;
+        txtTete->setText(platform::fromWin1252(m_entete.left(e.finEntete)));
+        bloc = m_entete.mid(e.finEntete + 4);
+        m_entete.clear();
+        if (e.etat != EnteteHttp::Complet) {
+            Ferme_Connect(); // no length, or one that is not a 32-bit count
+            return;
+        }
+        TailleTotale = e.longueur;
+        PositionEcriture = 1;
+        lblTaille->setText(Format_Taille(TailleTotale));
+        EnteteRecue = true;
+        HeureDebut = arrondiPair32(platform::timeOfDay()).value_or(0);
+        OctetsSeconde = 0;
+        if (bloc.isEmpty())
+            return;
+    }
+    m_dernierBloc = bloc;
+    // The data box lies outside the visible area; filling it for every block would cost
+    // more than the download itself.
+    if (!TextData->visibleRegion().isEmpty())
+        TextData->setText(platform::fromWin1252(bloc));
+    ecrireBloc(bloc);
+}
+
+void FrmDownload::ecrireBloc(const QByteArray& bloc)
+{
+    bool ok = qint64(PositionEcriture) - 1 + bloc.size() < std::numeric_limits<qint32>::max();
+    if (ok) {
+        QFile f(FichierSortie);
+        ok = f.open(QIODevice::ReadWrite) && f.seek(PositionEcriture - 1) && f.write(bloc) == bloc.size();
+        if (ok)
+            PositionEcriture = qint32(f.pos() + 1);
+    }
+    if (!ok) {
+        // A missing "test\dl" folder or a full disk: the test cannot be measured.
+        Ferme_Connect();
+        return;
+    }
+    OctetsSeconde = qint32(qMin<qint64>(qint64(OctetsSeconde) + bloc.size(), std::numeric_limits<qint32>::max()));
+}
+
+void FrmDownload::Winsock_Error()
+{
+    Ferme_Connect();
+}
+
+void FrmDownload::Timer_Seconde_Timer()
+{
+    if (EnteteRecue) {
+        const double maintenant = platform::timeOfDay();
+        // The start is rounded to the second, so a tick just after it may read a clock a
+        // little behind it: only a clock far behind means midnight has passed.
+        if (maintenant < HeureDebut - 43200.0)
+            HeureDebut -= 86400;
+        const float i = vitesseInstantanee(OctetsSeconde);
+        const float a = vitesseMoyenne(PositionEcriture, maintenant - HeureDebut);
+        if (PositionEcriture > 0 && TailleTotale > 0) {
+            QString unite;
+            if (qint64(PositionEcriture) + 1 >= TailleTotale) {
+                lblRecu->setText(Format_Taille(PositionEcriture));
+                if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
+                    lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
+                    lblunitmoy->setText(unite);
+                }
+                Ferme_Connect();
+                return;
+            }
+            if (++Secondes == 60) {
+                Secondes = 0;
+                if (++Minutes == 60) {
+                    Minutes = 0;
+                    ++Heures;
+                }
+            }
+            lblTpasse->setText(formatHeures(Heures, Minutes, Secondes));
+            if (a != 0) {
+                if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
+                    lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
+                    lblunitmoy->setText(unite);
+                }
+                const double reste = std::trunc(double(TailleTotale - PositionEcriture) / 1024.0 / double(a));
+                lblTRestant->setText(Format_Temps(qint32(std::clamp(reste, 0.0, 2147483647.0))));
+                }
+            if (i != 0) {
+                if (const auto instant = arrondiPair32(i * 1000.0f)) {
+                    lblVitesse->setText(Format_Vitesse(*instant, unite));
+                    lblunitinst->setText(unite);
+                    lblVitesse->repaint();
+                }
+            }
+        }
+    }
+    if (++SecondesSansDonnees > DelaiMax)
+        Ferme_Connect();
+    OctetsSeconde = 0;
+}
+
+void FrmDownload::Timer_Percent_Timer()
+{
+    if (!EnteteRecue || PositionEcriture <= 0 || TailleTotale <= 0)
+        return;
+    lblRecu->setText(Format_Taille(PositionEcriture));
+    lblRecu->repaint();
+    const int p = pourcentage(PositionEcriture, TailleTotale);
+    if (p == DernierPourcent)
+        return;
+    DernierPourcent = qint16(p);
+    Affiche_Progression(Picture1, p);
+}
+
+void FrmDownload::Affiche_Progression(ui::PictureBox* picture, int pourcent)
+{
+    QImage image(picture->scaleWidth(), picture->scaleHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(picture->font());
+    const QString texte = texteProgression(pourcent);
+    p.setPen(Barre);
+    p.drawText(image.rect(), Qt::AlignCenter, texte);
+    // Not-XOR: the bar shows its colour on white and turns the text under it white.
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    const int largeur = int(std::lround(image.width() * pourcent / 100.0));
+    p.fillRect(QRect(0, 0, largeur, image.height()), Barre);
+    p.end();
+    picture->setPicture(image);
+    picture->repaint();
+}
+
+void FrmDownload::Ferme_Connect()
+{
+    while (Winsock->state() != platform::TcpClient::Closed) {
+        Winsock->close();
+        Winsock->setLocalPort(0);
+    }
+    Timer_Seconde->setEnabled(false);
+    Timer_Percent->setEnabled(false);
+    CmdTelecharger->setEnabled(true);
+    CmdQuit->setEnabled(true);
+    CmdStop->setEnabled(false);
+    m_entete.clear();
+
+    const QString moyenne = lblVitesseM->text();
+    if (!moyenne.isEmpty()) {
+        const QString unite = lblunitmoy->text();
+        IniEcrit(Section, u"DLmoy"_s, moyenne);
+        IniEcrit(Section, u"Unit1"_s, unite);
+        // Best and worst are compared in bytes per second, each value with its own unit.
+        const auto startup = settingToInt(IniLit(Section, u"Startup"_s, QString()));
+        const auto m = octetsParSeconde(moyenne, unite);
+        std::optional<double> max, min;
+        if (startup && *startup != 0) {
+            max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()), IniLit(Section, u"Unit2"_s, QString()));
+            min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()), IniLit(Section, u"Unit3"_s, QString()));
+        }
+        if (max && min && m) {
+            if (*m > *max) {
+                IniEcrit(Section, u"DLmax"_s, moyenne);
+                IniEcrit(Section, u"Unit2"_s, unite);
+            }
+            if (*m < *min) {
+                IniEcrit(Section, u"DLmin"_s, moyenne);
+                IniEcrit(Section, u"Unit3"_s, unite);
+            }
+        } else {
+            // No result recorded yet (or none that reads back): this one is best and worst.
+            IniEcrit(Section, u"DLmax"_s, moyenne);
+            IniEcrit(Section, u"DLmin"_s, moyenne);
+            IniEcrit(Section, u"Unit2"_s, unite);
+            IniEcrit(Section, u"Unit3"_s, unite);
+            IniEcrit(Section, u"Startup"_s, u"1"_s);
+        }
+        // A result window still open from an earlier test shows the new figures.
+        ui::unloadForm<FrmResult>();
+        auto* resultat = ui::form<FrmResult>();
+        resultat->setTopmost(true);
+        resultat->show();
+    } else {
+        auto* bug = ui::form<Frmbug>();
+        bug->show();
+        bug->setTopmost(true);
+    }
+    TextCmd->setText(u"Connexion au serveur fermé..."_s);
+}
+
+void FrmDownload::CmdStop_Click()
+{
+    Ferme_Connect();
+}
+
+void FrmDownload::CmdQuit_Click()
+{
+    IniFichier(cheminConfig());
+    IniEcrit(Section, u"Connexion"_s, TxtConnect->text());
+    unload();
+}
+
+void FrmDownload::proxy_Click()
+{
+    FrmProxy->move(9, 4);
+    FrmProxy->raise();
+}
+
+void FrmDownload::CmdFerme_Click()
+{
+    FrmProxy->move(-667, FrmProxy->y());
+}
+
+void FrmDownload::CheckP_Click()
+{
+    const bool on = CheckP->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Lblp1), static_cast<QWidget*>(Lblp2),
+                       static_cast<QWidget*>(txtProxyServer), static_cast<QWidget*>(txtProxyPort)})
+        w->setEnabled(on);
+}

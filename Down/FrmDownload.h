@@ -1,0 +1,119 @@
+#pragma once
+#include "ui/Form.h"
+#include "ui/Skin.h"
+
+#include <QByteArray>
+#include <QString>
+
+
+namespace platform {
+class TcpClient;
+}
+namespace ui {
+class CheckBox;
+class ComboBox;
+class CommandButton;
+class Image;
+class ImageButton;
+class Label;
+class Panel;
+class PictureBox;
+class TextBox;
+class Timer;
+} // namespace ui
+
+// The download test window and its engine: one HTTP GET of the test file chosen by the
+// connection type, timed while it arrives, recorded in "config.ini" at the end.
+class FrmDownload : public ui::Form {
+    Q_OBJECT
+public:
+    FrmDownload();
+    ~FrmDownload() override;
+
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+
+    // True when the load found the information window to show first.
+    bool aideOuverte() const { return m_aideOuverte; }
+
+    // Handlers, public so tests press the buttons and drive the timers as the user and
+    // the clock would.
+    void CmdTelecharger_Click();
+    void CmdStop_Click();
+    void CmdQuit_Click();
+    void proxy_Click();
+    void CmdFerme_Click();
+    void CheckP_Click();
+    void Timer_Seconde_Timer();
+    void Timer_Percent_Timer();
+    void Winsock_Connect();
+    void Winsock_DataArrival();
+    void Winsock_Error();
+
+    QString Extract_URL(const QString& adresse);
+    void Ouvre_Connect();
+    void Ferme_Connect();
+    void Affiche_Progression(ui::PictureBox* picture, int pourcent);
+
+    // State of the current test.
+    QString CheminURL;
+    QString ServeurURL;
+    bool AvecProxy = false;
+    QString ProxyServeur;
+    qint32 ProxyPort = 0; // any TCP port; the text is kept as typed
+    qint32 HeureDebut = 0;
+    qint32 OctetsSeconde = 0;
+    bool EnteteRecue = false;
+    qint32 PositionEcriture = 0;
+    qint32 TailleTotale = 0;
+    qint16 Secondes = 0;
+    qint16 Minutes = 0;
+    qint16 Heures = 0;
+    QString FichierSortie;
+    qint16 SecondesSansDonnees = 0;
+    qint16 DelaiMax = 0;
+    qint16 DernierPourcent = 0;
+
+    // Controls.
+    ui::Image* Interface = nullptr;
+    ui::TextBox* TextUrl = nullptr;
+    ui::ComboBox* TxtConnect = nullptr;
+    ui::ImageButton* proxy = nullptr;
+    ui::PictureBox* Picture1 = nullptr;
+    ui::Label* lblTaille = nullptr;
+    ui::Label* lblRecu = nullptr;
+    ui::Label* lblVitesse = nullptr;
+    ui::Label* lblunitinst = nullptr;
+    ui::Label* lblTRestant = nullptr;
+    ui::Label* lblTpasse = nullptr;
+    ui::Label* lblVitesseM = nullptr;
+    ui::Label* lblunitmoy = nullptr;
+    ui::ImageButton* CmdTelecharger = nullptr;
+    ui::ImageButton* CmdStop = nullptr;
+    ui::ImageButton* CmdQuit = nullptr;
+    ui::PictureArray Startmouse, Stopmouse, Fermermouse, Proxymouse;
+    ui::Panel* FrmProxy = nullptr;
+    ui::CheckBox* CheckP = nullptr;
+    ui::Label* Lblp1 = nullptr;
+    ui::Label* Lblp2 = nullptr;
+    ui::TextBox* txtProxyServer = nullptr;
+    ui::TextBox* txtProxyPort = nullptr;
+    ui::CommandButton* CmdFerme = nullptr;
+    ui::Label* TextCmd = nullptr;
+    ui::TextBox* txtTete = nullptr;
+    ui::TextBox* TextData = nullptr;
+    ui::Timer* Timer_Seconde = nullptr;
+    ui::Timer* Timer_Percent = nullptr;
+    platform::TcpClient* Winsock = nullptr;
+
+    // The last body block received (what TextData holds).
+    const QByteArray& dernierBloc() const { return m_dernierBloc; }
+
+private:
+    void creerControles();
+    void ecrireBloc(const QByteArray& bloc);
+
+    QByteArray m_entete; // header bytes gathered until its blank line
+    QByteArray m_dernierBloc;
+    bool m_aideOuverte = false;
+};

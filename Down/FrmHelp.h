@@ -1,0 +1,12 @@
+#pragma once
+#include "ui/InfoWindow.h"
+
+// The information window shown before the test window while `[Download] Help` is 1.
+class FrmHelp : public ui::InfoWindow {
+    Q_OBJECT
+public:
+    FrmHelp();
+
+    // The OK image (`Image2`): records the tick, then shows the test window.
+    void Close_Click() override;
+};

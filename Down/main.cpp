@@ -1,0 +1,17 @@
+#include "Down/FrmDownload.h"
+#include "ui/Events.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ui::setProgramTitle(QStringLiteral("Norvane - Test Download"));
+    auto* fenetre = ui::form<FrmDownload>();
+    if (!ui::isLoaded<FrmDownload>())
+        return 0; // another copy runs
+    if (!fenetre->aideOuverte())
+        fenetre->show();
+    return ui::exec();
+}

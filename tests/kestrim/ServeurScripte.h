@@ -1,0 +1,42 @@
+#pragma once
+// A loopback server that plays one scripted reply, block by block, to the download test.
+#include <QByteArray>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class ServeurScripte : public QObject {
+public:
+    ServeurScripte()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_client = m_server.nextPendingConnection();
+            connect(m_client, &QTcpSocket::readyRead, this, [this] { m_requete += m_client->readAll(); });
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    bool connecte() const { return m_client != nullptr; }
+    // The request is complete once its blank line has come.
+    bool requeteRecue() const { return m_requete.endsWith("\r\n\r\n"); }
+    const QByteArray& requete() const { return m_requete; }
+
+    void envoyer(const QByteArray& bloc)
+    {
+        if (!m_client)
+            return;
+        m_client->write(bloc);
+        m_client->flush();
+    }
+    void fermer()
+    {
+        if (m_client)
+            m_client->disconnectFromHost();
+    }
+
+private:
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QByteArray m_requete;
+};

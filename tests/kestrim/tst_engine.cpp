@@ -1,0 +1,422 @@
+// The download test engine in its window, against a scripted loopback server, with the
+// one-second tick driven by the test and the time of day injected.
+#include "Down/FrmDownload.h"
+#include "Down/FrmResult.h"
+#include "Down/Frmbug.h"
+#include "ServeurScripte.h"
+#include "common/Ini.h"
+#include "platform/ProfileString.h"
+#include "platform/TcpClient.h"
+#include "platform/TimeOfDay.h"
+#include "support/FreePort.h"
+#include "support/TempProgramFolder.h"
+#include "ui/Events.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/Timer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Blocs = QList<QByteArray>;
+
+namespace {
+QByteArray entete(qint64 longueur)
+{
+    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+           + QByteArray::number(longueur) + "\r\n\r\n";
+}
+QByteArray corps(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + i / 251) & 0xFF);
+    return b;
+}
+} // namespace
+
+class TstEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void requete_data();
+    void requete();
+    void reception_data();
+    void reception();
+    void refusee();
+    void watchdog();
+    void fermeeEnCours();
+    void dossierAbsent();
+    void statistiques_data();
+    void statistiques();
+    void horloge_data();
+    void horloge();
+    void tempsEcoule();
+    void secondTestSansDonnees();
+
+private:
+    QString lire(const QString& key);
+    void ecrire(const QString& key, const QString& value);
+    void demarrer(const QString& type = u"ADSL 512 K"_s);
+    void recevoir(const QByteArray& bloc);
+    void tic(double horloge);
+    bool enCours() const { return m_f->CmdStop->isEnabled(); }
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<testsupport::TempProgramFolder> m_dossier;
+    std::unique_ptr<ui::MessageBoxSeam> m_boites;
+    std::unique_ptr<ServeurScripte> m_serveur;
+    FrmDownload* m_f = nullptr;
+    double m_horloge = 1000.0;
+};
+
+void TstEngine::initTestCase()
+{
+    // The single-instance claim and the locks of this test stay apart from any other run.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void TstEngine::init()
+{
+    m_dossier = std::make_unique<testsupport::TempProgramFolder>();
+    QVERIFY(m_dossier->isValid());
+    QVERIFY(m_dossier->writeFile(u"Norvane.exe"_s, "x"));
+    ecrire(u"Help"_s, u"0"_s);
+    m_boites = std::make_unique<ui::MessageBoxSeam>();
+    m_serveur = std::make_unique<ServeurScripte>();
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(m_serveur->port()));
+    m_horloge = 1000.0;
+    platform::setTimeOfDaySource([this] { return m_horloge; });
+    m_f = ui::form<FrmDownload>();
+    QVERIFY(m_f);
+}
+
+void TstEngine::cleanup()
+{
+    ui::unloadForm<FrmResult>();
+    ui::unloadForm<Frmbug>();
+    ui::unloadForm<FrmDownload>();
+    ui::doEvents();
+    m_f = nullptr;
+    platform::setTimeOfDaySource({});
+    m_serveur.reset();
+    m_boites.reset();
+    m_dossier.reset();
+    qunsetenv("NORVANE_DL_HOST");
+}
+
+QString TstEngine::lire(const QString& key)
+{
+    QString v;
+    platform::getPrivateProfileString(u"Download"_s, key, u"<absent>"_s, v, 400, m_dossier->filePath(u"config.ini"_s));
+    return v;
+}
+
+void TstEngine::ecrire(const QString& key, const QString& value)
+{
+    platform::writePrivateProfileString(u"Download"_s, key, value, m_dossier->filePath(u"config.ini"_s));
+}
+
+void TstEngine::demarrer(const QString& type)
+{
+    m_f->TxtConnect->setText(type);
+    m_f->CmdTelecharger_Click();
+    // The test drives the one-second tick itself.
+    m_f->Timer_Seconde->setEnabled(false);
+    QTRY_VERIFY(m_serveur->requeteRecue());
+}
+
+void TstEngine::recevoir(const QByteArray& bloc)
+{
+    QSignalSpy arrivee(m_f->Winsock, &platform::TcpClient::dataArrival);
+    m_serveur->envoyer(bloc);
+    QVERIFY(arrivee.wait(5000));
+    QTRY_COMPARE(m_f->Winsock->bytesReceived(), qint64(0));
+}
+
+void TstEngine::tic(double horloge)
+{
+    m_horloge = horloge;
+    m_f->Timer_Seconde_Timer();
+}
+
+void TstEngine::requete_data()
+{
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("premiereLigne");
+    QTest::newRow("direct") << false << u"ADSL 2048 K"_s << QByteArray("GET /2048.rnd HTTP/1.1\r\n");
+    QTest::newRow("through a proxy") << true << u"Débit supérieur"_s
+                                     << QByteArray("GET http://dl.example/image.iso HTTP/1.1\r\n");
+}
+
+void TstEngine::requete()
+{
+    QFETCH(bool, proxy);
+    QFETCH(QString, type);
+    QFETCH(QByteArray, premiereLigne);
+    QByteArray hote = "127.0.0.1:" + QByteArray::number(m_serveur->port());
+    if (proxy) {
+        hote = "dl.example"; // never looked up: the proxy is asked for it
+        qputenv("NORVANE_DL_HOST", hote);
+        m_f->CheckP->setChecked(true);
+        m_f->CheckP_Click();
+        m_f->txtProxyServer->setText(u" 127.0.0.1 "_s);
+        m_f->txtProxyPort->setText(QString::number(m_serveur->port()));
+    }
+    demarrer(type);
+    QCOMPARE(m_serveur->requete(), premiereLigne + "Accept-Language: fr\r\n"
+                                                   "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)\r\n"
+                                                   "Range: bytes=0-\r\n"
+                                                   "Host: " + hote + "\r\n"
+                                                   "Connection: Keep-Alive\r\n\r\n");
+    QCOMPARE(m_f->TextCmd->caption(), QString::fromLatin1(m_serveur->requete()));
+    QCOMPARE(lire(u"Connexion"_s), type);
+    QCOMPARE(m_f->TextUrl->text(), QString::fromLatin1(hote) + m_f->CheminURL);
+}
+
+void TstEngine::reception_data()
+{
+    QTest::addColumn<Blocs>("blocs");
+    QTest::addColumn<bool>("mesure"); // a complete file measured, or the error window at once
+    const QByteArray c = corps(3000);
+    const QByteArray h = entete(c.size());
+    QTest::newRow("header and body in one block") << Blocs{h + c} << true;
+    QTest::newRow("header split over two blocks") << Blocs{h.left(40), h.mid(40) + c.left(100), c.mid(100)} << true;
+    QTest::newRow("block ends with the blank line") << Blocs{h, c} << true;
+    QTest::newRow("no content type")
+        << Blocs{"HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + c} << false;
+    QTest::newRow("no content length") << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + c} << false;
+    QTest::newRow("length not a number")
+        << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: lots\r\n\r\n" + c} << false;
+    QTest::newRow("length beyond 32 bits")
+        << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 9999999999\r\n\r\n" + c} << false;
+}
+
+void TstEngine::reception()
+{
+    QFETCH(Blocs, blocs);
+    QFETCH(bool, mesure);
+    // An older, longer file must not leave its tail behind.
+    QVERIFY(m_dossier->writeFile(u"test/dl/512.rnd.html"_s, QByteArray(5000, 'z')));
+    demarrer();
+    for (const QByteArray& b : blocs)
+        recevoir(b);
+    if (!mesure) {
+        QVERIFY(ui::isLoaded<Frmbug>());
+        QVERIFY(!ui::isLoaded<FrmResult>());
+        QVERIFY(!enCours());
+        QCOMPARE(lire(u"DLmoy"_s), u" "_s);
+        QCOMPARE(m_f->TextCmd->caption(), u"Connexion au serveur fermé..."_s);
+        return;
+    }
+    QVERIFY(m_f->EnteteRecue);
+    QCOMPARE(m_f->TailleTotale, 3000);
+    QCOMPARE(m_f->PositionEcriture, 3001);
+    QCOMPARE(m_f->lblTaille->caption(), u"2,93 Ko"_s);
+    QVERIFY(m_f->txtTete->text().startsWith(u"HTTP/1.1 206"_s));
+    tic(1002.0); // 3001 bytes in 2 s: 1 in whole thousands
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<FrmResult>());
+    QCOMPARE(m_dossier->readFile(u"test/dl/512.rnd.html"_s), corps(3000));
+    QCOMPARE(m_f->lblRecu->caption(), u"2,93 Ko"_s);
+    QCOMPARE(m_f->lblVitesseM->caption(), u"1000"_s);
+    QCOMPARE(lire(u"DLmoy"_s), u"1000"_s);
+    QCOMPARE(lire(u"Unit1"_s), u" Bytes/s"_s);
+}
+
+void TstEngine::refusee()
+{
+    const quint16 libre = testsupport::freeLoopbackPort();
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(libre));
+    m_f->TxtConnect->setText(u"ADSL 1024 K"_s);
+    m_f->CmdTelecharger_Click();
+    QVERIFY(enCours());
+    QTRY_VERIFY(ui::isLoaded<Frmbug>());
+    QVERIFY(!enCours());
+    QVERIFY(m_f->CmdTelecharger->isEnabled());
+    QVERIFY(m_f->CmdQuit->isEnabled());
+    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+}
+
+void TstEngine::watchdog()
+{
+    demarrer();
+    for (int i = 0; i < 60; ++i)
+        tic(1000.0 + i);
+    QVERIFY(enCours());
+    tic(1061.0);
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<Frmbug>());
+
+    // A new test at once gets its full sixty seconds again.
+    ui::unloadForm<Frmbug>();
+    m_serveur = std::make_unique<ServeurScripte>();
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(m_serveur->port()));
+    demarrer();
+    for (int i = 0; i < 60; ++i)
+        tic(2000.0 + i);
+    QVERIFY(enCours());
+}
+
+void TstEngine::fermeeEnCours()
+{
+    demarrer();
+    recevoir(entete(1000) + corps(400));
+    m_serveur->fermer();
+    QTRY_COMPARE(m_f->Winsock->state(), platform::TcpClient::Closing);
+    tic(1000.0); // no time has passed: no average to show
+    QVERIFY(enCours()); // a close is not completion
+    for (int i = 0; i < 60; ++i)
+        tic(1000.0);
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<Frmbug>());
+    QCOMPARE(m_dossier->readFile(u"test/dl/512.rnd.html"_s), corps(400));
+}
+
+void TstEngine::dossierAbsent()
+{
+    QVERIFY(QDir(m_dossier->filePath(u"test"_s)).removeRecursively());
+    demarrer();
+    recevoir(entete(100) + corps(100));
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<Frmbug>());
+    QCOMPARE(lire(u"DLmoy"_s), u" "_s);
+}
+
+void TstEngine::statistiques_data()
+{
+    QTest::addColumn<QStringList>("avant");  // Startup, DLmax, Unit2, DLmin, Unit3
+    QTest::addColumn<double>("ecoule");      // seconds for 120,000 bytes
+    QTest::addColumn<QStringList>("apres");  // DLmoy, Unit1, DLmax, Unit2, DLmin, Unit3, Startup
+    const QString ko = u" Ko/s"_s;
+    QTest::newRow("first result") << QStringList{u"0"_s, u" "_s, u" "_s, u" "_s, u" "_s} << 2.0
+                                  << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("startup not a number") << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
+                                          << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("best not a number") << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << 2.0
+                                       << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << 2.0
+                              << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"10,00"_s, ko, u"1"_s};
+    QTest::newRow("new worst") << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << 2.0
+                               << QStringList{u"58,59"_s, ko, u"900,00"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("equal changes nothing") << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << 2.0
+                                           << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("2,34 Mo/s beats 900,00 Ko/s")
+        << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << 0.05
+        << QStringList{u"2,34"_s, u" Mo/s"_s, u"2,34"_s, u" Mo/s"_s, u"10,00"_s, ko, u"1"_s};
+    QTest::newRow("1000 Bytes/s is not above 1,00 Ko/s")
+        << QStringList{u"1"_s, u"1,00"_s, ko, u"0,50"_s, ko} << 120.0
+        << QStringList{u"1000"_s, u" Bytes/s"_s, u"1,00"_s, ko, u"0,50"_s, ko, u"1"_s};
+    QTest::newRow("zero is the worst") << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << 200.0
+                                       << QStringList{u"0"_s, u" Bytes/s"_s, u"50,00"_s, ko, u"0"_s, u" Bytes/s"_s, u"1"_s};
+}
+
+void TstEngine::statistiques()
+{
+    QFETCH(QStringList, avant);
+    QFETCH(double, ecoule);
+    QFETCH(QStringList, apres);
+    const QStringList cles{u"DLmoy"_s, u"Unit1"_s, u"DLmax"_s, u"Unit2"_s, u"DLmin"_s, u"Unit3"_s, u"Startup"_s};
+    ecrire(u"Startup"_s, avant[0]);
+    ecrire(u"DLmax"_s, avant[1]);
+    ecrire(u"Unit2"_s, avant[2]);
+    ecrire(u"DLmin"_s, avant[3]);
+    ecrire(u"Unit3"_s, avant[4]);
+    demarrer();
+    recevoir(entete(119999) + corps(119999)); // PositionEcriture reaches 120,000
+    tic(1000.0 + ecoule);
+    QVERIFY(!enCours());
+    QStringList lu;
+    for (const QString& k : cles)
+        lu << lire(k);
+    QCOMPARE(lu, apres);
+    QVERIFY(ui::isLoaded<FrmResult>());
+}
+
+void TstEngine::horloge_data()
+{
+    QTest::addColumn<double>("debut");       // the clock when the header comes
+    QTest::addColumn<QList<double>>("tics");
+    QTest::addColumn<int>("octets");         // body bytes received
+    QTest::addColumn<QString>("moyenne");
+    QTest::addColumn<QString>("restant");
+    QTest::newRow("steady") << 1000.0 << QList<double>{1002.0} << 89999 << u"43,95"_s << u"00:00:10"_s;
+    QTest::newRow("across midnight") << 86399.2 << QList<double>{1.2} << 199999 << u"87,89"_s << QString();
+    QTest::newRow("tick before the rounded start") << 1000.6 << QList<double>{1000.9} << 199999 << QString()
+                                                   << QString();
+    QTest::newRow("then the next tick") << 1000.6 << QList<double>{1000.9, 1001.9} << 199999 << u"216,80"_s
+                                        << QString();
+}
+
+void TstEngine::horloge()
+{
+    QFETCH(double, debut);
+    QFETCH(QList<double>, tics);
+    QFETCH(int, octets);
+    QFETCH(QString, moyenne);
+    QFETCH(QString, restant);
+    demarrer();
+    m_horloge = debut;
+    // Left after the body: 450 Ko for the steady row (45 thousand bytes per second).
+    recevoir(entete(octets + 1 + 450 * 1024) + corps(octets));
+    for (double t : tics)
+        tic(t);
+    QVERIFY(enCours());
+    QCOMPARE(m_f->lblVitesseM->caption(), moyenne);
+    if (!restant.isEmpty())
+        QCOMPARE(m_f->lblTRestant->caption(), restant);
+}
+
+void TstEngine::tempsEcoule()
+{
+    demarrer();
+    recevoir(entete(1'000'000) + corps(10));
+    m_f->DelaiMax = 32767; // no data for an hour, on purpose
+    for (int i = 1; i <= 3599; ++i)
+        tic(1000.0 + i);
+    QCOMPARE(m_f->lblTpasse->caption(), u"00:59:59"_s);
+    tic(4600.0);
+    QCOMPARE(m_f->lblTpasse->caption(), u"01:00:00"_s);
+    QVERIFY(enCours());
+}
+
+void TstEngine::secondTestSansDonnees()
+{
+    demarrer();
+    recevoir(entete(119999) + corps(119999));
+    tic(1002.0);
+    QVERIFY(ui::isLoaded<FrmResult>());
+    ui::unloadForm<FrmResult>();
+
+    m_serveur = std::make_unique<ServeurScripte>();
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(m_serveur->port()));
+    demarrer();
+    QCOMPARE(m_f->lblVitesseM->caption(), QString()); // emptied at the start
+    for (int i = 0; i < 61; ++i)
+        tic(2000.0 + i);
+    QVERIFY(ui::isLoaded<Frmbug>());
+    QVERIFY(!ui::isLoaded<FrmResult>());
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("LC_ALL", "fr_FR.UTF-8");
+    QApplication app(argc, argv);
+    ui::setProgramTitle(u"Norvane - Test Download"_s);
+    TstEngine t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_engine.moc"
