@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-ui::InfoWindowSpec spec()
+ui::InfoWindowSpec description()
 {
     ui::InfoWindowSpec s;
     s.key = u"kestrim/FrmHelp"_s;
@@ -28,7 +28,7 @@ ui::InfoWindowSpec spec()
 }
 } // namespace
 
-FrmHelp::FrmHelp() : ui::InfoWindow(spec())
+FrmHelp::FrmHelp() : ui::InfoWindow(description())
 {
     setCaption(u"Norvane - Test Download"_s);
     // The skin's tool tip promises that a click closes the window: it does what OK does.

@@ -3,6 +3,7 @@
 #include "Down/Debit.h"
 #include "ui/Fonts.h"
 #include "ui/Form.h"
+#include "ui/Skin.h"
 #include "Down/Meteo.h"
 #include "common/Ini.h"
 #include "ui/Image.h"

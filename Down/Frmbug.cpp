@@ -3,7 +3,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-ui::InfoWindowSpec spec()
+ui::InfoWindowSpec description()
 {
     ui::InfoWindowSpec s;
     s.key = u"kestrim/Frmbug"_s;
@@ -18,7 +18,7 @@ ui::InfoWindowSpec spec()
 }
 } // namespace
 
-Frmbug::Frmbug() : ui::InfoWindow(spec())
+Frmbug::Frmbug() : ui::InfoWindow(description())
 {
     setCaption(u"Norvane - Test Download"_s);
 }

@@ -8,12 +8,16 @@
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
 #include "platform/TimeOfDay.h"
+#include "platform/Win1252.h"
 #include "support/FreePort.h"
 #include "support/TempProgramFolder.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
 #include "ui/Events.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
+#include "ui/TextBox.h"
 #include "ui/Timer.h"
 
 #include <QApplication>
@@ -116,11 +120,19 @@ void TstEngine::cleanup()
     qunsetenv("NORVANE_DL_HOST");
 }
 
+// The value as it stands in the file, blanks included (readers trim them).
 QString TstEngine::lire(const QString& key)
 {
-    QString v;
-    platform::getPrivateProfileString(u"Download"_s, key, u"<absent>"_s, v, 400, m_dossier->filePath(u"config.ini"_s));
-    return v;
+    const QStringList lignes = platform::fromWin1252(m_dossier->readFile(u"config.ini"_s)).split(u'\n');
+    bool section = false;
+    for (QString l : lignes) {
+        l.remove(u'\r');
+        if (l.startsWith(u'['))
+            section = l == u"[Download]"_s;
+        else if (section && l.startsWith(key + u'='))
+            return l.mid(key.size() + 1);
+    }
+    return u"<absent>"_s;
 }
 
 void TstEngine::ecrire(const QString& key, const QString& value)
@@ -335,7 +347,8 @@ void TstEngine::statistiques()
     ecrire(u"DLmin"_s, avant[3]);
     ecrire(u"Unit3"_s, avant[4]);
     demarrer();
-    recevoir(entete(119999) + corps(119999)); // PositionEcriture reaches 120,000
+    recevoir(entete(119999) + corps(119999));
+    QTRY_COMPARE(m_f->PositionEcriture, 120000);
     tic(1000.0 + ecoule);
     QVERIFY(!enCours());
     QStringList lu;
@@ -371,6 +384,7 @@ void TstEngine::horloge()
     m_horloge = debut;
     // Left after the body: 450 Ko for the steady row (45 thousand bytes per second).
     recevoir(entete(octets + 1 + 450 * 1024) + corps(octets));
+    QTRY_COMPARE(m_f->PositionEcriture, octets + 1);
     for (double t : tics)
         tic(t);
     QVERIFY(enCours());
@@ -396,6 +410,7 @@ void TstEngine::secondTestSansDonnees()
 {
     demarrer();
     recevoir(entete(119999) + corps(119999));
+    QTRY_COMPARE(m_f->PositionEcriture, 120000);
     tic(1002.0);
     QVERIFY(ui::isLoaded<FrmResult>());
     ui::unloadForm<FrmResult>();
