@@ -1,6 +1,7 @@
 #include "ui/Events.h"
 
 #include "platform/Clock.h"
+#include "ui/Form.h"
 #include "ui/FormRegistry.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,9 @@ void waitUntil(const std::function<bool()>& done)
 
 int exec()
 {
+    // A program whose first window unloaded itself while loading ends at once.
+    if (loadedForms().isEmpty())
+        return 0;
     g_execRunning = true;
     const int code = QCoreApplication::exec();
     g_execRunning = false;

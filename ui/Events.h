@@ -37,7 +37,7 @@ public:
 };
 
 // Runs the program's message loop. It ends when the last loaded form unloads or when
-// endProgram is called; returns the exit code.
+// endProgram is called, and at once when no form is loaded; returns the exit code.
 int exec();
 
 // Ends the message loop with `code`, even if windows are still open.

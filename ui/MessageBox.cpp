@@ -134,7 +134,12 @@ MsgAnswer msgBox(const QString& text, int style, const QString& title)
         if (escapeAnswer(style) == answer)
             box.setEscapeButton(b);
     }
-    if (style & mb::Foreground)
+    // A box asked to the foreground, or one that would open behind a window of ours kept
+    // above the others, stays on top itself.
+    bool onTop = (style & mb::Foreground) != 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        onTop = onTop || (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (onTop)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowModality(Qt::ApplicationModal);
     {

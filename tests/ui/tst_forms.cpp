@@ -227,6 +227,12 @@ private slots:
         QVERIFY(ui::loadedForms().isEmpty());
     }
 
+    void programWhoseFormUnloadedWhileLoadingEndsAtOnce()
+    {
+        QCOMPARE(ui::loadedForms().size(), 0);
+        QCOMPARE(ui::exec(), 0);
+    }
+
     void endProgramEndsTheLoopWithForms()
     {
         ui::form<Probe>()->show();
