@@ -473,7 +473,11 @@ void FrmDownload::Affiche_Progression(ui::PictureBox* picture, int pourcent)
     QImage image(picture->scaleWidth(), picture->scaleHeight(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.setFont(picture->font());
+    // Plain pixels, so the not-XOR gives exactly white under the bar.
+    QFont police = picture->font();
+    police.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(police);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
     const QString texte = texteProgression(pourcent);
     p.setPen(Barre);
     p.drawText(image.rect(), Qt::AlignCenter, texte);

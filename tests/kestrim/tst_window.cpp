@@ -1,0 +1,353 @@
+// The test window, its information window, the proxy panel and the result window.
+#include "Down/FrmDownload.h"
+#include "Down/FrmHelp.h"
+#include "Down/FrmResult.h"
+#include "Down/Frmbug.h"
+#include "ServeurScripte.h"
+#include "platform/ProfileString.h"
+#include "platform/TcpClient.h"
+#include "support/TempProgramFolder.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/Events.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/Panel.h"
+#include "ui/PictureBox.h"
+#include "ui/Render.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TstWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aide_data();
+    void aide();
+    void typeAuChargement();
+    void sansType_data();
+    void sansType();
+    void champsProxy();
+    void panneauProxy();
+    void quitterEnregistre();
+    void norvaneAbsent();
+    void boutons();
+    void progression_data();
+    void progression();
+    void resultat_data();
+    void resultat();
+
+private:
+    QString lire(const QString& section, const QString& key);
+    void ecrire(const QString& key, const QString& value);
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<testsupport::TempProgramFolder> m_dossier;
+    std::unique_ptr<ui::MessageBoxSeam> m_boites;
+};
+
+void TstWindow::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void TstWindow::init()
+{
+    m_dossier = std::make_unique<testsupport::TempProgramFolder>();
+    QVERIFY(m_dossier->isValid());
+    QVERIFY(m_dossier->writeFile(u"Norvane.exe"_s, "x"));
+    ecrire(u"Help"_s, u"0"_s);
+    m_boites = std::make_unique<ui::MessageBoxSeam>();
+}
+
+void TstWindow::cleanup()
+{
+    ui::unloadForm<FrmResult>();
+    ui::unloadForm<Frmbug>();
+    ui::unloadForm<FrmHelp>();
+    ui::unloadForm<FrmDownload>();
+    ui::doEvents();
+    m_boites.reset();
+    m_dossier.reset();
+    qunsetenv("NORVANE_DL_HOST");
+}
+
+QString TstWindow::lire(const QString& section, const QString& key)
+{
+    QString v;
+    platform::getPrivateProfileString(section, key, u"<absent>"_s, v, 400, m_dossier->filePath(u"config.ini"_s));
+    return v;
+}
+
+void TstWindow::ecrire(const QString& key, const QString& value)
+{
+    platform::writePrivateProfileString(u"Download"_s, key, value, m_dossier->filePath(u"config.ini"_s));
+}
+
+void TstWindow::aide_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<bool>("coche");
+    QTest::addColumn<bool>("aide");
+    QTest::addColumn<QString>("apres");
+    QTest::newRow("shown, ticked") << u"1"_s << true << true << u"0"_s;
+    QTest::newRow("shown, not ticked") << u"1"_s << false << true << u"1"_s;
+    QTest::newRow("not shown") << u"0"_s << false << false << u"0"_s;
+    QTest::newRow("not a number") << u"oui"_s << false << false << u"oui"_s;
+}
+
+void TstWindow::aide()
+{
+    QFETCH(QString, help);
+    QFETCH(bool, coche);
+    QFETCH(bool, aide);
+    QFETCH(QString, apres);
+    ecrire(u"Help"_s, help);
+    FrmDownload* f = ui::form<FrmDownload>();
+    QCOMPARE(f->aideOuverte(), aide);
+    QCOMPARE(ui::isLoaded<FrmHelp>(), aide);
+    if (aide) {
+        FrmHelp* h = ui::form<FrmHelp>();
+        QVERIFY(h->isVisible());
+        QVERIFY(h->isTopmost());
+        QVERIFY(!f->isVisible());
+        h->checkBox()->setValue(coche ? 1 : 0);
+        h->Close_Click();
+        QVERIFY(f->isVisible());
+        QVERIFY(!ui::isLoaded<FrmHelp>());
+    }
+    QCOMPARE(lire(u"Download"_s, u"Help"_s), apres);
+}
+
+void TstWindow::typeAuChargement()
+{
+    ecrire(u"Connexion"_s, u"ADSL 2048 K"_s);
+    FrmDownload* f = ui::form<FrmDownload>();
+    QCOMPARE(f->TxtConnect->text(), u"ADSL 2048 K"_s);
+    QCOMPARE(f->TxtConnect->count(), 6);
+    QVERIFY(f->isTopmost());
+    QCOMPARE(f->caption(), u"Norvane - Test Download"_s);
+    QCOMPARE(m_boites->count(), 0);
+}
+
+void TstWindow::sansType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("other case") << u"adsl 2048 k"_s;
+    QTest::newRow("trailing space") << u"ADSL 2048 K "_s;
+    QTest::newRow("typed") << u"Fibre"_s;
+}
+
+void TstWindow::sansType()
+{
+    QFETCH(QString, type);
+    ecrire(u"Connexion"_s, type);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->lblTaille->setCaption(u"x"_s);
+    f->lblVitesseM->setCaption(u"x"_s);
+    f->TxtConnect->setText(type);
+    f->CmdTelecharger_Click();
+    QCOMPARE(m_boites->count(), 1);
+    const ui::MessageBoxRecord& r = m_boites->records().first();
+    QCOMPARE(r.text, u"Vous n'avez pas sélectionné votre vitesse de connexion..."_s);
+    QCOMPARE(r.style & ui::mb::IconMask, ui::mb::Critical);
+    QCOMPARE(r.title, u"Norvane - Test Download"_s);
+    QCOMPARE(f->Winsock->state(), platform::TcpClient::Closed);
+    QVERIFY(f->CmdTelecharger->isEnabled());
+    QCOMPARE(f->TextUrl->text(), QString());
+    QCOMPARE(f->lblTaille->caption(), QString());
+    QCOMPARE(f->lblVitesseM->caption(), QString());
+    QCOMPARE(lire(u"Download"_s, u"Connexion"_s), type.trimmed());
+}
+
+void TstWindow::champsProxy()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    const QList<QWidget*> champs{f->Lblp1, f->Lblp2, f->txtProxyServer, f->txtProxyPort};
+    for (QWidget* w : champs)
+        QVERIFY(!w->isEnabled());
+    f->CheckP->setValue(1);
+    f->txtProxyServer->setText(u"proxy.lan"_s);
+    f->txtProxyPort->setText(u"3128"_s);
+    for (QWidget* w : champs)
+        QVERIFY(w->isEnabled());
+    f->CheckP->setValue(0);
+    for (QWidget* w : champs)
+        QVERIFY(!w->isEnabled());
+    QCOMPARE(f->txtProxyServer->text(), u"proxy.lan"_s);
+    QCOMPARE(f->txtProxyPort->text(), u"3128"_s);
+}
+
+void TstWindow::panneauProxy()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    QVERIFY(f->FrmProxy->geometry().right() < 0); // outside the window at load
+    f->proxy_Click();
+    QCOMPARE(f->FrmProxy->pos(), QPoint(9, 4));
+    f->txtProxyServer->setText(u"proxy.lan"_s);
+    f->CmdFerme_Click();
+    QCOMPARE(f->FrmProxy->pos(), QPoint(-667, 4));
+    QCOMPARE(f->txtProxyServer->text(), u"proxy.lan"_s);
+}
+
+void TstWindow::quitterEnregistre()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->TxtConnect->setText(u"Fibre 1 G"_s);
+    f->CmdQuit_Click();
+    QVERIFY(!ui::isLoaded<FrmDownload>());
+    QCOMPARE(lire(u"Download"_s, u"Connexion"_s), u"Fibre 1 G"_s);
+}
+
+void TstWindow::norvaneAbsent()
+{
+    QVERIFY(m_dossier->removeFile(u"Norvane.exe"_s));
+    ui::form<FrmDownload>();
+    QCOMPARE(m_boites->count(), 1);
+    QCOMPARE(m_boites->records().first().text,
+             u"Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."_s);
+    QCOMPARE(m_boites->records().first().style & ui::mb::IconMask, ui::mb::Critical);
+    QVERIFY(ui::isLoaded<FrmDownload>()); // only a warning
+}
+
+void TstWindow::boutons()
+{
+    ServeurScripte serveur;
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(serveur.port()));
+    FrmDownload* f = ui::form<FrmDownload>();
+    const auto etats = [f] {
+        return QList<bool>{f->CmdTelecharger->isEnabled(), f->CmdStop->isEnabled(), f->CmdQuit->isEnabled()};
+    };
+    QCOMPARE(etats(), (QList<bool>{true, false, true}));
+    f->TxtConnect->setText(u"ADSL 512 K"_s);
+    f->CmdTelecharger_Click();
+    QCOMPARE(etats(), (QList<bool>{false, true, false}));
+    QVERIFY(f->Timer_Seconde->isEnabled());
+    QTRY_VERIFY(serveur.requeteRecue());
+    f->CmdStop_Click();
+    QCOMPARE(etats(), (QList<bool>{true, false, true}));
+    QVERIFY(!f->Timer_Seconde->isEnabled());
+    QVERIFY(ui::isLoaded<Frmbug>()); // stopped before any average
+    QCOMPARE(f->TextCmd->caption(), u"Connexion au serveur fermé..."_s);
+}
+
+void TstWindow::progression_data()
+{
+    QTest::addColumn<int>("p");
+    QTest::newRow("0") << 0;
+    QTest::newRow("50") << 50;
+    QTest::newRow("100") << 100;
+}
+
+void TstWindow::progression()
+{
+    QFETCH(int, p);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->Affiche_Progression(f->Picture1, p);
+    const QColor barre(181, 194, 217);
+    const QColor gauche = f->Picture1->pixel(3, 8);
+    const QColor droite = f->Picture1->pixel(f->Picture1->scaleWidth() - 3, 8);
+    QCOMPARE(gauche, p > 0 ? barre : QColor(Qt::white));
+    QCOMPARE(droite, p == 100 ? barre : QColor(Qt::white));
+    // The text sits in the middle: in the bar's colour on white, white under the bar.
+    int blancs = 0, couleur = 0;
+    for (int x = 180; x < 220; ++x) {
+        for (int y = 0; y < f->Picture1->scaleHeight(); ++y) {
+            const QColor c = f->Picture1->pixel(x, y);
+            blancs += c == QColor(Qt::white);
+            couleur += c == barre;
+        }
+    }
+    QVERIFY(blancs > 0);
+    QVERIFY(couleur > 0);
+    if (p == 100)
+        QVERIFY(blancs < couleur); // only the text is white
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-%1.png"_s.arg(p));
+}
+
+void TstWindow::resultat_data()
+{
+    QTest::addColumn<QString>("connexion");
+    QTest::addColumn<QString>("moyenne");
+    QTest::addColumn<QString>("unite");
+    QTest::addColumn<QString>("statut");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("commentaire");
+    const QString t64 = u"Votre Débit théorique maxi est de 64 Ko/s"_s;
+    const QString trop = u"Votre débit est supérieur au débit théorique ! Vérifier la connexion sélectionnée..."_s;
+    QTest::newRow("512: 60,00") << u"ADSL 512 K"_s << u"60,00"_s << u" Ko/s"_s << u"TRES BON"_s << u"Soleil"_s << t64;
+    QTest::newRow("512: 64,01") << u"ADSL 512 K"_s << u"64,01"_s << u" Ko/s"_s << u"IMPOSSIBLE"_s << u"canicule"_s
+                                << trop;
+    QTest::newRow("512: 48,01") << u"ADSL 512 K"_s << u"48,01"_s << u" Ko/s"_s << u"MOYEN"_s << u"nuage"_s << t64;
+    QTest::newRow("8192: 768") << u"ADSL 8192 K"_s << u"768,00"_s << u" Ko/s"_s << u"MEDIOCRE"_s << u"pluie"_s
+                               << u"Votre Débit théorique maxi est de 1024 Ko/s"_s;
+    QTest::newRow("8192: 0,90 Mo/s is 900 Ko/s")
+        << u"ADSL 8192 K"_s << u"0,90"_s << u" Mo/s"_s << u"BON"_s << u"nuageux"_s
+        << u"Votre Débit théorique maxi est de 1024 Ko/s"_s;
+    QTest::newRow("512: 1000 Bytes/s") << u"ADSL 512 K"_s << u"1000"_s << u" Bytes/s"_s << u"MEDIOCRE"_s << u"pluie"_s
+                                       << t64;
+    QTest::newRow("higher rate") << u"Débit supérieur"_s << u"5,00"_s << u" Mo/s"_s << u"PAS DE STATUT"_s << QString()
+                                 << u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s;
+    QTest::newRow("unknown type") << u"Fibre"_s << u"5,00"_s << u" Mo/s"_s << u"PAS DE STATUT"_s << QString()
+                                  << u"Ce module est en cours de création"_s;
+    QTest::newRow("average not a number") << u"ADSL 512 K"_s << u"vite"_s << u" Ko/s"_s << u"PAS DE STATUT"_s
+                                          << QString() << t64;
+}
+
+void TstWindow::resultat()
+{
+    QFETCH(QString, connexion);
+    QFETCH(QString, moyenne);
+    QFETCH(QString, unite);
+    QFETCH(QString, statut);
+    QFETCH(QString, image);
+    QFETCH(QString, commentaire);
+    ecrire(u"Connexion"_s, connexion);
+    ecrire(u"DLmoy"_s, moyenne);
+    ecrire(u"Unit1"_s, unite);
+    ecrire(u"DLmax"_s, u"70,00"_s);
+    ecrire(u"Unit2"_s, u" Ko/s"_s);
+    ecrire(u"DLmin"_s, u"12,50"_s);
+    ecrire(u"Unit3"_s, u" Ko/s"_s);
+    ui::form<FrmDownload>(); // sets the settings path, as at every start
+    FrmResult* r = ui::form<FrmResult>();
+    r->show();
+    QCOMPARE(r->lblvitessmoy->caption(), moyenne);
+    QCOMPARE(r->lblunit1->caption(), unite.trimmed());
+    QCOMPARE(r->lblvitessmax->caption(), u"70,00"_s);
+    QCOMPARE(r->lblvitessmin->caption(), u"12,50"_s);
+    QCOMPARE(r->lblconnexion->caption(), connexion);
+    QCOMPARE(r->lblstatut->caption(), statut);
+    QCOMPARE(r->Comresult->caption(), commentaire);
+    if (image.isEmpty()) {
+        QVERIFY(r->imgmeteo->picture().isNull());
+    } else {
+        ui::Image* source = r->findChild<ui::Image*>(image);
+        QVERIFY(source);
+        QCOMPARE(r->imgmeteo->picture().toImage(), source->picture().toImage());
+    }
+    ui::saveWindowPng(r, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmResult-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u':').remove(u',')));
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("LC_ALL", "fr_FR.UTF-8");
+    QApplication app(argc, argv);
+    ui::setProgramTitle(u"Norvane - Test Download"_s);
+    TstWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_window.moc"
