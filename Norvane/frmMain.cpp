@@ -1,0 +1,626 @@
+#include "Norvane/frmMain.h"
+
+#include "Norvane/mPing.h"
+#include "common/Ini.h"
+#include "common/NewBrowserWindow.h"
+#include "common/SettingValue.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Hosts.h"
+#include "platform/InetTransfer.h"
+#include "platform/Process.h"
+#include "ui/Events.h"
+#include "ui/Fonts.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/PictureBox.h"
+#include "ui/Skin.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+
+#if __has_include("Norvane/frmAbout.h")
+#include "Norvane/FrmIP.h"
+#include "Norvane/FrmUpload.h"
+#include "Norvane/Frminfo1.h"
+#include "Norvane/Frminforaz.h"
+#include "Norvane/frmAbout.h"
+#include "Norvane/frmParams.h"
+#define NORVANE_HAVE_DIALOGS 1
+#endif
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Graph coordinates: rounded halves to even, kept within a range any drawing call takes.
+qint32 roundCoord(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<qint32>(std::nearbyint(std::clamp(v, -32768.0, 32767.0)));
+}
+
+qint32 roundInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<qint32>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+const QRect kGraphPlace(118, 74, 350, 161);
+constexpr int kBufferHeight = 160;
+constexpr int kDefaultNbPing = 200;
+constexpr double kDefaultSpan = 240.0;
+
+const QColor kPenValue(255, 128, 128);
+const QColor kPenZero(255, 0, 0);
+const QColor kPenFailed(255, 255, 0);
+
+// The graph's background: white, with a line every 20 rows and one on the last row.
+QImage graphBackground()
+{
+    QImage img(kGraphPlace.width(), kBufferHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QRgb line = qRgb(0, 66, 128);
+    for (int row : {0, 20, 40, 60, 80, 100, 120, 140, 159})
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, row, line);
+    return img;
+}
+
+const ui::SkinSpec& mainSkin()
+{
+    static const ui::SkinSpec spec = [] {
+        ui::SkinSpec s;
+        s.key = QStringLiteral("Norvane/frmMain");
+        s.size = QSize(488, 415);
+        s.band = 0;
+        s.outline = false;
+        s.texts = {
+            {QRect(96, 8, 240, 30), QStringLiteral("Norvane"), ui::skin::Band, Qt::AlignLeft | Qt::AlignVCenter, 18, true},
+            {QRect(98, 38, 230, 16), QStringLiteral("Moniteur de connexion"), ui::skin::Caption,
+             Qt::AlignLeft | Qt::AlignVCenter, 8.25, false},
+            {QRect(128, 314, 150, 16), QStringLiteral("Nb de ping sur la page"), ui::skin::Caption,
+             Qt::AlignLeft | Qt::AlignVCenter, 8.25, false},
+            {QRect(200, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
+            {QRect(312, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
+            {QRect(424, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
+            {QRect(118, 369, 120, 18), QStringLiteral("Votre adresse IP :"), ui::skin::Caption,
+             Qt::AlignLeft | Qt::AlignVCenter, 8.25, true},
+        };
+        s.fields = {
+            {kGraphPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()},
+            {QRect(128, 289, 96, 22), Qt::white, QStringLiteral("Ping")},
+            {QRect(240, 289, 96, 22), Qt::white, QStringLiteral("Minimum")},
+            {QRect(352, 289, 96, 22), Qt::white, QStringLiteral("Maximum")},
+            {QRect(118, 336, 350, 22), Qt::white, QString()},
+            {QRect(240, 367, 192, 22), Qt::white, QString()},
+        };
+        s.buttons = {
+            {QStringLiteral("About"), QRect(23, 4, 62, 61), QString(), ui::Glyph::Logo},
+            {QStringLiteral("Options"), QRect(342, 41, 72, 20), QStringLiteral("Options"), ui::Glyph::Options},
+            {QStringLiteral("News"), QRect(415, 41, 66, 20), QStringLiteral("News"), ui::Glyph::News},
+            {QStringLiteral("Download"), QRect(16, 94, 85, 55), QStringLiteral("Download"), ui::Glyph::Download},
+            {QStringLiteral("Upload"), QRect(16, 148, 85, 54), QStringLiteral("Upload"), ui::Glyph::Upload},
+            {QStringLiteral("Palloxs"), QRect(16, 202, 85, 54), QStringLiteral("Palloxs"), ui::Glyph::Network},
+            {QStringLiteral("Raz"), QRect(16, 256, 85, 56), QStringLiteral("RAZ"), ui::Glyph::Reset},
+            {QStringLiteral("Quit"), QRect(16, 310, 85, 54), QStringLiteral("Quitter"), ui::Glyph::Quit},
+            {QStringLiteral("Playping"), QRect(128, 245, 65, 20), QStringLiteral("Relancer"), ui::Glyph::Play},
+            {QStringLiteral("Stopping"), QRect(200, 245, 44, 20), QStringLiteral("Stop"), ui::Glyph::Stop},
+            {QStringLiteral("Website"), QRect(336, 245, 65, 20), QStringLiteral("Site"), ui::Glyph::Globe},
+            {QStringLiteral("Update"), QRect(400, 245, 65, 20), QStringLiteral("MAJ"), ui::Glyph::Update},
+            {QStringLiteral("ImgcopyIP"), QRect(440, 361, 33, 33), QString(), ui::Glyph::Copy},
+        };
+        return s;
+    }();
+    return spec;
+}
+
+QRect buttonPlace(const QString& name)
+{
+    for (const ui::SkinButton& b : mainSkin().buttons)
+        if (b.name == name)
+            return b.rect;
+    return {};
+}
+
+QString configPath()
+{
+    return platform::joinPath(platform::programFolder(), QStringLiteral("config.ini"));
+}
+
+// "Beta <minor> build <revision>" of the program's version.
+QString versionCaption()
+{
+    const QStringList parts = QString::fromLatin1(NORVANE_VERSION_TEXT).split(QLatin1Char('.'));
+    const QString minor = parts.value(1, QStringLiteral("0"));
+    const QString revision = parts.value(2, QStringLiteral("0"));
+    return QStringLiteral("Beta %1 build %2").arg(minor.toInt()).arg(revision.toInt());
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : ui::Form(parent)
+    , pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); })
+{
+    setCaption(QStringLiteral("Norvane"));
+    setBorderStyle(ui::BorderStyle::FixedSingle);
+    setMinButton(true);
+    setMaxButton(false);
+    setClientSize(488, 415);
+    setStartPosition(ui::StartPosition::CenterScreen);
+    setBackColor(QColor(236, 236, 236));
+    setFont(ui::defaultFont());
+    setKeyPreview(true);
+    buildControls();
+    wireHover();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildControls()
+{
+    const ui::SkinSpec& spec = mainSkin();
+    Interface = new ui::Image(this, QRect(QPoint(0, 0), spec.size), ui::skinPicture(spec));
+    Interface->setObjectName(QStringLiteral("Interface"));
+
+    // The buffer lies hidden under the graph and holds its background picture.
+    pctTmp = new ui::PictureBox(this, QRect(kGraphPlace.topLeft(), QSize(kGraphPlace.width(), kBufferHeight)));
+    pctTmp->setObjectName(QStringLiteral("pctTmp"));
+    pctTmp->setPicture(graphBackground());
+    pctTmp->hide();
+    pctGraph = new ui::PictureBox(this, kGraphPlace);
+    pctGraph->setObjectName(QStringLiteral("pctGraph"));
+    connect(pctGraph, &ui::PictureBox::MouseMove, this,
+            [this](int, int, float, float y) { showValueUnderPointer(y); });
+
+    const QFont small = ui::defaultFont(7);
+    lblMs[0] = new ui::Label(pctGraph, QRect(3, 2, 120, 12));
+    lblMs[1] = new ui::Label(pctGraph, QRect(3, kGraphPlace.height() - 15, 120, 12));
+    for (ui::Label* l : lblMs) {
+        l->setTransparent(true);
+        l->setFont(small);
+        l->setForeColor(QColor(0, 66, 128));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents); // the graph's tool tip reads the moves
+    }
+    lblMs[0]->setObjectName(QStringLiteral("lblMs0"));
+    lblMs[1]->setObjectName(QStringLiteral("lblMs1"));
+
+    lblPing = new ui::Label(this, QRect(280, 314, 60, 16));
+    lblPing->setObjectName(QStringLiteral("lblPing"));
+    lblPing->setTransparent(true);
+
+    auto valueLabel = [this](int x, const QString& name) {
+        auto* l = new ui::Label(this, QRect(x + 4, 292, 66, 16));
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setTransparent(true);
+        l->setBold(true);
+        return l;
+    };
+    vping2 = valueLabel(128, QStringLiteral("vping2"));
+    vpingmin = valueLabel(240, QStringLiteral("vpingmin"));
+    vpingmax = valueLabel(352, QStringLiteral("vpingmax"));
+
+    txtIP = new ui::TextBox(this, QRect(120, 338, 346, 18));
+    txtIP->setObjectName(QStringLiteral("txtIP"));
+    txtIP->setBorder(false);
+    txtIP->setAlignment(Qt::AlignCenter);
+    txtIP->setBold(true);
+    txtIP->setForeColor(QColor(64, 64, 64));
+    txtIP->setBackColor(Qt::white);
+    txtIP->setText(QStringLiteral("Entrez une adresse (IP ou DNS)"));
+    txtIP->setToolTip(QStringLiteral("Le ping peut être effectué sur une DNS ou directement sur une adresse IP"));
+    connect(txtIP, &ui::TextBox::GotFocus, this, [this] { bIPFocus = true; });
+    connect(txtIP, &ui::TextBox::LostFocus, this, [this] { bIPFocus = false; });
+
+    IP = new ui::Label(this, QRect(244, 370, 184, 16), QStringLiteral("Adresse IP"));
+    IP->setObjectName(QStringLiteral("IP"));
+    IP->setTransparent(true);
+    IP->setForeColor(QColor(255, 0, 0));
+    IP->setBold(true);
+
+    Version = new ui::Label(this, QRect(16, 394, 85, 14));
+    Version->setObjectName(QStringLiteral("Version"));
+    Version->setTransparent(true);
+    Version->setForeColor(QColor(160, 160, 160));
+    Version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Outside the client area: never seen.
+    DelaySave = new ui::Label(this, QRect(0, 500, 60, 14));
+    DelaySave->setObjectName(QStringLiteral("DelaySave"));
+    DelaySave->hide();
+
+    Timer2 = new ui::Timer(this, 2000, false);
+    connect(Timer2, &ui::Timer::Tick, this, [this] {
+        startCompanion(QStringLiteral("ombrel.exe"));
+        Timer2->setEnabled(false);
+    });
+    Timer3 = new ui::Timer(this, 50000, false);
+    connect(Timer3, &ui::Timer::Tick, this, [this] { queryPublicAddress(); });
+
+    Inet1 = new platform::InetTransfer(this);
+
+    struct ButtonDef {
+        ui::ImageButton** slot;
+        const char* name;
+        QString tip;
+        void (frmMain::*command)();
+    };
+    const ButtonDef defs[] = {
+        {&About, "About", QStringLiteral("A propos"), &frmMain::openAbout},
+        {&Options, "Options", QStringLiteral("Accéder aux Options"), &frmMain::openOptions},
+        {&News, "News", QStringLiteral("Accéder aux News"), nullptr},
+        {&Download, "Download", QStringLiteral("Test de débit descendant"), nullptr},
+        {&Upload, "Upload", QStringLiteral("Test de débit remontant"), &frmMain::showUploadNotice},
+        {&Palloxs, "Palloxs", QStringLiteral("Palloxs"), nullptr},
+        {&Raz, "Raz", QStringLiteral("Remise A Zéro"), &frmMain::resetMinMax},
+        {&Quit, "Quit", QStringLiteral("Quitter Norvane"), &frmMain::quitMonitor},
+        {&Playping, "Playping", QStringLiteral("Relancer le test Ping"), &frmMain::resumePing},
+        {&Stopping, "Stopping", QStringLiteral("Stopper le test Ping"), &frmMain::stopPing},
+        {&Website, "Website", QStringLiteral("Accéder au site de Norvane"), &frmMain::openWebSite},
+        {&Update, "Update", QStringLiteral("Mettre à jour Norvane"), &frmMain::updateWithNotice},
+        {&ImgcopyIP, "ImgcopyIP", QStringLiteral("Copier l'adresse IP dans le presse papier"),
+         &frmMain::copyPublicAddress},
+    };
+    for (const ButtonDef& d : defs) {
+        const QString name = QString::fromLatin1(d.name);
+        auto* b = new ui::ImageButton(this, buttonPlace(name), d.tip);
+        b->setObjectName(name);
+        *d.slot = b;
+        if (d.command)
+            connect(b, &ui::ImageButton::Click, this, d.command);
+    }
+    connect(News, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("ombrel.exe")); });
+    connect(Download, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("kestrim.exe")); });
+    connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("pallox.exe")); });
+
+    Aboutmouse = ui::buttonPictures(spec, QStringLiteral("About"));
+    Optionsmouse = ui::buttonPictures(spec, QStringLiteral("Options"));
+    Newsmouse = ui::buttonPictures(spec, QStringLiteral("News"));
+    Dlmouse = ui::buttonPictures(spec, QStringLiteral("Download"));
+    Upmouse = ui::buttonPictures(spec, QStringLiteral("Upload"));
+    Netmouse = ui::buttonPictures(spec, QStringLiteral("Palloxs"));
+    Razmouse = ui::buttonPictures(spec, QStringLiteral("Raz"));
+    Quitmouse = ui::buttonPictures(spec, QStringLiteral("Quit"));
+}
+
+void frmMain::wireHover()
+{
+    // Each button restores exactly its neighbours; the background restores them all.
+    ui::wireHoverPictures({
+        {Download, {{Download, Dlmouse, 1}, {Upload, Upmouse, 0}}},
+        {Upload, {{Download, Dlmouse, 0}, {Upload, Upmouse, 1}, {Palloxs, Netmouse, 0}}},
+        {Palloxs, {{Upload, Upmouse, 0}, {Palloxs, Netmouse, 1}, {Raz, Razmouse, 0}}},
+        {Raz, {{Palloxs, Netmouse, 0}, {Raz, Razmouse, 1}, {Quit, Quitmouse, 0}}},
+        {Quit, {{Raz, Razmouse, 0}, {Quit, Quitmouse, 1}}},
+        {Options, {{Options, Optionsmouse, 1}, {News, Newsmouse, 0}}},
+        {News, {{News, Newsmouse, 1}, {Options, Optionsmouse, 0}}},
+        {About, {{About, Aboutmouse, 1}}},
+        {Interface,
+         {{Download, Dlmouse, 0}, {Upload, Upmouse, 0}, {Palloxs, Netmouse, 0}, {Raz, Razmouse, 0},
+          {Quit, Quitmouse, 0}, {Options, Optionsmouse, 0}, {News, Newsmouse, 0}, {About, Aboutmouse, 0}}},
+    });
+}
+
+QString frmMain::unavailableAddressText()
+{
+    return QStringLiteral("Adresse IP indisponible");
+}
+
+bool frmMain::isParkedInTray() const
+{
+    return trayIconShown && isMinimized() && isHidden();
+}
+
+// ---- Load, activation, keys ----
+
+void frmMain::Form_Initialize()
+{
+    // The common controls need no start here.
+}
+
+void frmMain::Form_Load()
+{
+    IniFichier(configPath());
+    const bool newsAtStart = settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString()))
+        && settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString()));
+    if (newsAtStart)
+        Timer2->setEnabled(true);
+
+    cConfig = std::make_unique<ccConfig>(platform::programFolder());
+    cConfig->LoadParams();
+
+    LoadPictures();
+    InitParams();
+
+    Version->setCaption(versionCaption());
+
+    queryPublicAddress();
+
+    // A fixed address needs no refresh; a value that is not a number counts as not fixed.
+    const qint32 ipFix = settingIntOr(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString()), 0);
+    Timer3->setEnabled(ipFix == 0);
+
+    trayIconShown = true;
+}
+
+void frmMain::Form_Activate()
+{
+    IniFichier(configPath());
+    const QString address = IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QString());
+    if (!address.isEmpty()) {
+        txtIP->setText(address);
+        int key = 13;
+        Form_KeyPress(key);
+    }
+}
+
+void frmMain::Form_KeyPress(int& keyAscii)
+{
+    if (bRunning)
+        bStop = true;
+    if (keyAscii == 13) {
+        bStop = false;
+        IniFichier(configPath());
+        IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), txtIP->text());
+        mPing::SetPingTarget(txtIP->text());
+        PingLoop();
+    } else if (!bIPFocus && keyAscii > 0) {
+        const char32_t ch = static_cast<char32_t>(keyAscii);
+        txtIP->setText(txtIP->text() + QString::fromUcs4(&ch, 1));
+    }
+}
+
+// ---- Ping cycle and graph ----
+
+void frmMain::PingLoop()
+{
+    vpingmin->setCaption(QStringLiteral("999"));
+    vpingmax->setCaption(QStringLiteral("0"));
+    bRunning = true;
+    while (!bStop && cConfig) {
+        const QString result = pingHost(32, 50);
+        qint32 v = 0;
+        QColor pen = kPenFailed;
+        if (result.contains(QLatin1String("ms"))) {
+            v = result.left(result.size() - 3).trimmed().toInt();
+            vping2->setCaption(QString::number(v));
+            if (vpingmin->caption().toDouble() > v && v != 0)
+                vpingmin->setCaption(QString::number(v));
+            if (vpingmax->caption().toDouble() < v)
+                vpingmax->setCaption(QString::number(v));
+            pen = v != 0 ? kPenValue : kPenZero;
+        }
+        pctTmp->setPenColor(pen);
+        pctGraph->setPenColor(pen);
+        DrawPing(v);
+        ++PointCount;
+
+        // The deadline is wrap-safe: the wait compares tick differences.
+        const std::uint32_t start = platform::tickCount();
+        const std::uint32_t deadline = start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
+        if (ui::waitUntil(deadline, [this] { return bStop; })) {
+            bRunning = false;
+            return;
+        }
+    }
+    bRunning = false;
+}
+
+void frmMain::DrawPing(qint32 v)
+{
+    const int W = pctGraph->scaleWidth();
+    const int H = pctGraph->scaleHeight();
+    const qint32 nbPing = cConfig->NbPing > 0 ? cConfig->NbPing : kDefaultNbPing;
+    const qint32 x = roundCoord(PointCount * StepX);
+    qint32 y = roundCoord(H - (double(v) - double(cConfig->tMin)) * MsScale);
+    if (y >= H)
+        y = roundCoord(H - 2.0);
+
+    if (PointCount == 0) {
+        pctGraph->setPixel(x, y, kPenFailed);
+        pctGraph->moveTo(x, y);
+    } else if (PointCount < nbPing - 1) {
+        pctGraph->lineTo(x, y);
+        LastY = y;
+    } else {
+        // Full: shift everything one step left through the buffer, then draw the new segment.
+        const int Wt = pctTmp->scaleWidth();
+        const int Ht = pctTmp->scaleHeight();
+        pctTmp->bitBlt(0, 0, roundCoord(Wt - StepX), roundCoord(Ht), *pctGraph, roundCoord(StepX), 0);
+        pctTmp->moveTo(roundCoord(x - 2 * StepX - 1), LastY);
+        pctTmp->lineTo(roundCoord(x - StepX), y);
+        pctGraph->bitBlt(0, 0, W, H, *pctTmp, 0, 0);
+        LastY = y;
+        PointCount = nbPing - 2;
+    }
+    pctGraph->refresh();
+}
+
+void frmMain::InitParams()
+{
+    if (!cConfig)
+        return;
+    const int W = pctGraph->scaleWidth();
+    const int H = pctGraph->scaleHeight();
+    // No pings per page or an empty range would divide by zero: the defaults keep the graph usable.
+    const qint32 nbPing = cConfig->NbPing > 0 ? cConfig->NbPing : kDefaultNbPing;
+    double span = double(cConfig->tMax) - double(cConfig->tMin);
+    if (span == 0)
+        span = kDefaultSpan;
+    StepX = double(W) / nbPing;
+    MsScale = double(H) / span;
+    lblPing->setCaption(QStringLiteral("(%1)").arg(cConfig->NbPing));
+    lblMs[0]->setCaption(QStringLiteral("t Max (%1 ms)").arg(cConfig->tMax));
+    lblMs[1]->setCaption(QStringLiteral("t Min (%1 ms)").arg(cConfig->tMin));
+}
+
+void frmMain::LoadPictures()
+{
+    PointCount = 0;
+    // Both pictures go back to the clean background: nothing of the old curve stays.
+    pctTmp->cls();
+    pctGraph->setPicture(pctTmp->picture());
+    pctGraph->refresh();
+}
+
+void frmMain::showValueUnderPointer(double y)
+{
+    if (!cConfig || MsScale == 0)
+        return;
+    const float H = float(pctGraph->scaleHeight());
+    const float py = float(y);
+    const double value = (double(H) - double(py)) / MsScale + cConfig->tMin;
+    pctGraph->setToolTip(QString::number(roundInt32(value)) + QStringLiteral(" ms"));
+}
+
+// ---- Public address ----
+
+void frmMain::queryPublicAddress()
+{
+    bool ok = false;
+    QString text;
+    {
+        ui::NestedLoopGuard guard; // the transfer waits in an event loop of its own
+        text = Inet1->OpenURL(QStringLiteral("http://") + platform::siteHost() + QStringLiteral("/ip_check.php"), &ok);
+    }
+    IP->setCaption(ok ? text : unavailableAddressText());
+    ui::waitUntil([this] { return !Inet1->StillExecuting(); });
+    Inet1->Execute(QString(), QStringLiteral("CLOSE"));
+}
+
+// ---- Commands ----
+
+bool frmMain::startCompanion(const QString& fileName)
+{
+    const QString folder = platform::programFolder();
+    const QString path = platform::joinPath(folder, fileName);
+    if (platform::startProgram(path, {}, folder) != 0)
+        return true;
+    ui::msgBox(QStringLiteral("Impossible de lancer le programme « %1 » : le fichier est absent ou inutilisable.\n%2")
+                   .arg(fileName, path),
+               ui::mb::Exclamation);
+    return false;
+}
+
+void frmMain::startUpdaterAndClose()
+{
+    // Without an updater running, closing would only leave the user with nothing.
+    if (startCompanion(QStringLiteral("Update.exe")))
+        unload();
+}
+
+void frmMain::updateWithNotice()
+{
+    if (settingIsOne(IniLit(QStringLiteral("Update"), QStringLiteral("Help"), QString()))) {
+#ifdef NORVANE_HAVE_DIALOGS
+        Frminfo1* notice = ui::form<Frminfo1>();
+        notice->setTopmost(true);
+        notice->show();
+#endif
+        return;
+    }
+    startUpdaterAndClose();
+}
+
+void frmMain::showUploadNotice()
+{
+#ifdef NORVANE_HAVE_DIALOGS
+    ui::form<FrmUpload>()->show();
+#endif
+}
+
+void frmMain::openWebSite()
+{
+    LaunchBrowser(QStringLiteral("http://") + platform::siteHost());
+}
+
+void frmMain::openAbout()
+{
+#ifdef NORVANE_HAVE_DIALOGS
+    frmAbout* about = ui::form<frmAbout>();
+    about->setTopmost(true);
+    about->show();
+#endif
+}
+
+void frmMain::openOptions()
+{
+#ifdef NORVANE_HAVE_DIALOGS
+    frmParams* options = ui::form<frmParams>();
+    options->setTopmost(true);
+    options->show(ui::ShowMode::Modal);
+#endif
+}
+
+void frmMain::copyPublicAddress()
+{
+    // No clipboard (or one another program holds): nothing is copied, nothing is said.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(IP->caption());
+    }
+#ifdef NORVANE_HAVE_DIALOGS
+    ui::form<FrmIP>()->show();
+#endif
+}
+
+void frmMain::resetMinMax()
+{
+    vpingmin->setCaption(QStringLiteral("999"));
+    vpingmax->setCaption(QStringLiteral("0"));
+#ifdef NORVANE_HAVE_DIALOGS
+    ui::form<Frminforaz>()->show();
+#endif
+}
+
+void frmMain::stopPing()
+{
+    if (!bStop)
+        bStop = true;
+}
+
+void frmMain::resumePing()
+{
+    if (!bStop)
+        return;
+    bStop = false;
+    PingLoop();
+}
+
+void frmMain::quitMonitor()
+{
+    unload();
+}
+
+// ---- Quit sequence ----
+
+void frmMain::Form_Unload(int& cancel)
+{
+    Q_UNUSED(cancel); // never refused
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    bStop = true;
+    if (cConfig) {
+        if (isParkedInTray()) {
+            bool ok = false;
+            const qint32 parked = DelaySave->caption().toInt(&ok);
+            if (ok)
+                cConfig->Delay = parked;
+        }
+        cConfig->SaveParams();
+        cConfig.reset();
+    }
+#ifdef NORVANE_HAVE_DIALOGS
+    ui::unloadForm<frmAbout>();
+#endif
+    ui::endProgram(0);
+}

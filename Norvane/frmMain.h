@@ -1,0 +1,128 @@
+#pragma once
+#include "common/ccConfig.h"
+#include "ui/Form.h"
+#include "ui/Hover.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class InetTransfer;
+}
+namespace ui {
+class ImageButton;
+class Image;
+class Label;
+class PictureBox;
+class TextBox;
+class Timer;
+} // namespace ui
+
+// The monitor's main window: the ping cycle and its scrolling graph, the address box, the
+// public address, and the buttons that start the companions and open the other windows.
+class frmMain : public ui::Form {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The ping parameters, from the load to the unload.
+    std::unique_ptr<ccConfig> cConfig;
+
+    // Ping-cycle state.
+    bool bRunning = false;
+    bool bStop = false;     // while set, the cycle is paused; every nested cycle shares it
+    bool bIPFocus = false;  // txtIP has the keyboard focus
+    double StepX = 0;       // horizontal pixels per ping
+    double MsScale = 0;     // vertical pixels per millisecond
+    qint32 PointCount = 0;  // index of the next point
+    qint32 LastY = 0;       // vertical position of the last point
+
+    // Computes StepX and MsScale from cConfig and writes the scale labels.
+    void InitParams();
+    // Restarts the graph: point counter 0, the clean background shown again.
+    void LoadPictures();
+
+    // Starts "kestrim.exe", "pallox.exe", "ombrel.exe" or "Update.exe" from the program
+    // folder, without waiting. A file that is missing or cannot be started gets a message
+    // box naming it, and false; the monitor goes on.
+    bool startCompanion(const QString& fileName);
+    // Starts the updater, then unloads this window (the quit sequence ends the monitor).
+    void startUpdaterAndClose();
+    // Fetches the public address into IP, waiting with window events running.
+    void queryPublicAddress();
+
+    // Commands of the buttons (and of the tray menu later), by their role.
+    void updateWithNotice();
+    void showUploadNotice();
+    void openWebSite();
+    void openAbout();
+    void openOptions();
+    void copyPublicAddress();
+    void resetMinMax();
+    void stopPing();
+    void resumePing();
+    void quitMonitor();
+
+    // The tray keeps the user's delay here while the window is parked, and the quit
+    // sequence puts it back. trayIconShown is the icon switch.
+    bool trayIconShown = false;
+    bool isParkedInTray() const;
+
+    // Text shown in IP when the public address cannot be fetched.
+    static QString unavailableAddressText();
+
+    // One echo of the cycle; mPing's PingHost unless a test puts fixed results here.
+    std::function<QString(qint32 size, qint32 ttl)> pingHost;
+
+    void Form_Initialize() override;
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_KeyPress(int& keyAscii) override;
+    void Form_Unload(int& cancel) override;
+
+    // Controls.
+    ui::Image* Interface = nullptr;
+    ui::PictureBox* pctGraph = nullptr;
+    ui::PictureBox* pctTmp = nullptr;
+    ui::Label* lblMs[2] = {nullptr, nullptr};
+    ui::Label* lblPing = nullptr;
+    ui::Label* vping2 = nullptr;
+    ui::Label* vpingmin = nullptr;
+    ui::Label* vpingmax = nullptr;
+    ui::TextBox* txtIP = nullptr;
+    ui::Label* IP = nullptr;
+    ui::Label* Version = nullptr;
+    ui::Label* DelaySave = nullptr;
+    ui::Timer* Timer2 = nullptr;
+    ui::Timer* Timer3 = nullptr;
+    platform::InetTransfer* Inet1 = nullptr;
+
+    ui::ImageButton* About = nullptr;
+    ui::ImageButton* Options = nullptr;
+    ui::ImageButton* News = nullptr;
+    ui::ImageButton* Download = nullptr;
+    ui::ImageButton* Upload = nullptr;
+    ui::ImageButton* Palloxs = nullptr;
+    ui::ImageButton* Raz = nullptr;
+    ui::ImageButton* Quit = nullptr;
+    ui::ImageButton* Playping = nullptr;
+    ui::ImageButton* Stopping = nullptr;
+    ui::ImageButton* Website = nullptr;
+    ui::ImageButton* Update = nullptr;
+    ui::ImageButton* ImgcopyIP = nullptr;
+
+    // Normal and highlighted pictures of the buttons that have them.
+    ui::PictureArray Aboutmouse, Optionsmouse, Newsmouse, Dlmouse, Upmouse, Netmouse, Razmouse, Quitmouse;
+
+private:
+    void buildControls();
+    void wireHover();
+    void PingLoop();
+    void DrawPing(qint32 v);
+    void showValueUnderPointer(double y);
+
+    bool m_unloaded = false;
+};
