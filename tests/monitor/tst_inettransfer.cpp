@@ -1,4 +1,5 @@
 #include "platform/InetTransfer.h"
+#include "support/NginxPeer.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -12,6 +13,8 @@ class TstInetTransfer : public QObject {
     Q_OBJECT
 
 private slots:
+    void bodyComesBackExactly();
+    void httpErrorIsAFailure();
     void refusedPortFailsAtOnce();
     void silentServerEndsAtTimeout();
     void eventsRunWhileWaiting();
@@ -23,6 +26,35 @@ static quint16 closedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort(); // closed again when probe goes
+}
+
+void TstInetTransfer::bodyComesBackExactly()
+{
+    testsupport::NginxPeer nginx;
+    nginx.addServerConfig(QStringLiteral("location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"));
+    nginx.addServerConfig(QStringLiteral("location = /spaced { default_type text/plain; return 200 \" 81.2.3.4 \\n\"; }"));
+    NORVANE_START_PEER(nginx);
+    platform::InetTransfer inet;
+    bool ok = false;
+    QCOMPARE(inet.OpenURL(nginx.url(QStringLiteral("/ip_check.php")), &ok), QStringLiteral("127.0.0.1"));
+    QVERIFY(ok);
+    // No trimming: blanks and the line end are kept.
+    QCOMPARE(inet.OpenURL(nginx.url(QStringLiteral("/spaced")), &ok), QStringLiteral(" 81.2.3.4 \n"));
+    QVERIFY(ok);
+    QVERIFY(!inet.StillExecuting());
+    inet.Execute(QString(), QStringLiteral("CLOSE"));
+    // A new connection after the close still works.
+    QCOMPARE(inet.OpenURL(nginx.url(QStringLiteral("/ip_check.php")), &ok), QStringLiteral("127.0.0.1"));
+}
+
+void TstInetTransfer::httpErrorIsAFailure()
+{
+    testsupport::NginxPeer nginx;
+    NORVANE_START_PEER(nginx);
+    platform::InetTransfer inet;
+    bool ok = true;
+    QVERIFY(inet.OpenURL(nginx.url(QStringLiteral("/ip_check.php")), &ok).isEmpty());
+    QVERIFY(!ok);
 }
 
 void TstInetTransfer::refusedPortFailsAtOnce()

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers the monitor's window tests share.
+#include "Norvane/frmMain.h"
+#include "support/FreePort.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+namespace monitortest {
+
+// Sets an environment variable for the life of the object.
+class EnvSetting {
+public:
+    EnvSetting(const char* name, const QString& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvSetting()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvSetting(const EnvSetting&) = delete;
+    EnvSetting& operator=(const EnvSetting&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A loopback "host:port" where nothing listens: the public-address query fails at once.
+inline QString closedSiteHost()
+{
+    return QStringLiteral("127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
+}
+
+// Gives the cycle fixed echo results in turn and stops it after the last one.
+// `beforeEach` sees the window as the previous pass left it.
+struct ScriptedEchoes {
+    QStringList results;
+    int calls = 0;
+    std::function<void(int call)> beforeEach;
+
+    void attach(frmMain& f)
+    {
+        f.pingHost = [this, &f](qint32 size, qint32 ttl) {
+            Q_ASSERT(size == 32 && ttl == 50);
+            if (beforeEach)
+                beforeEach(calls);
+            const QString r = results.value(calls, QStringLiteral("Timeout"));
+            if (++calls >= results.size())
+                f.bStop = true;
+            return r;
+        };
+    }
+};
+
+// A quit sequence ends the program's loop; with no loop running, Qt keeps every later event
+// loop from running until the next exec. Runs one, so the next test starts clean.
+inline void clearQuitState()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+} // namespace monitortest

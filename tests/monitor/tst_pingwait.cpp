@@ -1,0 +1,142 @@
+#include "MonitorTestKit.h"
+#include "Norvane/frmMain.h"
+#include "support/TempProgramFolder.h"
+#include "ui/Image.h"
+#include "ui/TextBox.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <memory>
+
+using monitortest::ScriptedEchoes;
+
+// The wait between echoes: window events run inside it, the stop flag ends it at once,
+// and cycles started inside it nest and share the flag.
+class TstPingWait : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void stopClickDuringTheWaitEndsAtOnce();
+    void eventsRunDuringTheWait();
+    void enterDuringTheWaitNestsACycle();
+    void resumeOnlyWhenStopped();
+
+private:
+    void clickAt(const QPoint& clientPoint);
+
+    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
+    std::unique_ptr<monitortest::EnvSetting> m_site;
+    std::unique_ptr<frmMain> m_win;
+    ScriptedEchoes m_echoes;
+};
+
+void TstPingWait::init()
+{
+    m_folder = std::make_unique<testsupport::TempProgramFolder>();
+    QVERIFY(m_folder->isValid());
+    m_site = std::make_unique<monitortest::EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_win = std::make_unique<frmMain>();
+    m_win->load();
+    QVERIFY(m_win->cConfig);
+    m_echoes = ScriptedEchoes();
+    m_echoes.results = QStringList(1000, QStringLiteral("5 ms"));
+    m_echoes.attach(*m_win);
+}
+
+void TstPingWait::cleanup()
+{
+    m_win.reset();
+    m_site.reset();
+    m_folder.reset();
+}
+
+// A click on whatever control lies at that place of the window.
+void TstPingWait::clickAt(const QPoint& clientPoint)
+{
+    QWidget* target = m_win->childAt(clientPoint);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(m_win.get(), clientPoint));
+}
+
+void TstPingWait::stopClickDuringTheWaitEndsAtOnce()
+{
+    m_win->cConfig->Delay = 60000;
+    QTimer::singleShot(50, this, [this] { clickAt(QPoint(222, 255)); }); // Stopping
+    QElapsedTimer clock;
+    clock.start();
+    m_win->bStop = true;
+    m_win->resumePing();
+    QVERIFY2(clock.elapsed() < 10000, "the stop waited for the deadline");
+    QCOMPARE(m_echoes.calls, 1);
+    QVERIFY(m_win->bStop);
+    QVERIFY(!m_win->bRunning);
+}
+
+void TstPingWait::eventsRunDuringTheWait()
+{
+    m_win->cConfig->Delay = 200;
+    m_echoes.results = QStringList(2, QStringLiteral("5 ms"));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(10);
+    bool runningSeen = false;
+    QTimer::singleShot(50, this, [&] { runningSeen = m_win->bRunning; });
+    m_win->bStop = true;
+    m_win->resumePing();
+    QCOMPARE(m_echoes.calls, 2);
+    QVERIFY(runningSeen);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+}
+
+void TstPingWait::enterDuringTheWaitNestsACycle()
+{
+    m_win->cConfig->Delay = 60000;
+    m_win->txtIP->setText(QStringLiteral("127.0.0.1"));
+    QList<bool> runningAtEcho;
+    m_echoes.beforeEach = [&](int) { runningAtEcho.append(m_win->bRunning); };
+    int callsAtStop = -1;
+    QTimer::singleShot(30, this, [this] { QTest::keyClick(m_win.get(), Qt::Key_Return); });
+    QTimer::singleShot(150, this, [&] {
+        callsAtStop = m_echoes.calls;
+        clickAt(QPoint(222, 255)); // Stopping ends the inner cycle, then the outer one
+    });
+    QElapsedTimer clock;
+    clock.start();
+    m_win->bStop = true;
+    m_win->resumePing();
+    QVERIFY(clock.elapsed() < 10000);
+    // One echo of the outer cycle, one of the inner, none after the stop.
+    QCOMPARE(callsAtStop, 2);
+    QCOMPARE(m_echoes.calls, 2);
+    QCOMPARE(runningAtEcho, QList<bool>({true, true}));
+    QVERIFY(!m_win->bRunning);
+    QVERIFY(m_win->bStop);
+}
+
+void TstPingWait::resumeOnlyWhenStopped()
+{
+    // Before anything stopped a cycle, and while one runs, Resume does nothing.
+    m_win->cConfig->Delay = 0;
+    m_win->bStop = false;
+    clickAt(QPoint(160, 255)); // Playping
+    QCOMPARE(m_echoes.calls, 0);
+
+    m_win->cConfig->Delay = 60000;
+    int callsAfterInnerResume = -1;
+    QTimer::singleShot(30, this, [&] {
+        clickAt(QPoint(160, 255));
+        callsAfterInnerResume = m_echoes.calls;
+        m_win->stopPing();
+    });
+    m_win->bStop = true;
+    m_win->resumePing();
+    QCOMPARE(callsAfterInnerResume, 1);
+    QCOMPARE(m_echoes.calls, 1);
+}
+
+QTEST_MAIN(TstPingWait)
+#include "tst_pingwait.moc"
