@@ -113,4 +113,4 @@ void TestPalloxFormat::nomProcessus()
 }
 
 QTEST_GUILESS_MAIN(TestPalloxFormat)
-#include "tst_palloxformat.moc"
+#include "tst_format.moc"

@@ -391,4 +391,4 @@ void TestOwnerTables::processQuery()
 }
 
 QTEST_GUILESS_MAIN(TestOwnerTables)
-#include "tst_ownertables.moc"
+#include "tst_tables.moc"

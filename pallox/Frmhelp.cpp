@@ -1,0 +1,54 @@
+#include "pallox/Frmhelp.h"
+
+#include "pallox/frmPallox.h"
+#include "ui/CheckBox.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+namespace {
+
+ui::InfoWindowSpec helpSpec()
+{
+    ui::InfoWindowSpec spec;
+    spec.key = QStringLiteral("pallox/Frmhelp");
+    spec.size = QSize(367, 145);
+    spec.title = QStringLiteral("Informations");
+    spec.text = QStringLiteral(
+        "Palloxs vous permet de connaitre toutes les applications qui utilisent votre réseau, "
+        "que ce soit en réseau local ou bien par internet... Ceci est très utile pour "
+        "surveiller votre PC des intrusions...");
+    spec.textRect = QRect(8, 24, 345, 57);
+    spec.closeRect = QRect(144, 88, 85, 26);
+    spec.closeCaption = QStringLiteral("OK");
+    spec.closeGlyph = ui::Glyph::Ok;
+    spec.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs.");
+    spec.checkRect = QRect(8, 120, 357, 13);
+    spec.topmost = true;
+    return spec;
+}
+
+} // namespace
+
+Frmhelp::Frmhelp()
+    : HelpNotice(helpSpec(), QStringLiteral("Palloxs"))
+    , Image1(skinImage())
+    , lbltitle(titleLabel())
+    , lbltxt(textLabel())
+    , Image2(closeButton())
+    , Check1(checkBox())
+{
+}
+
+void Frmhelp::Close_Click()
+{
+    writeHelpIfTicked();
+    unload(); // Form_Unload shows the list first
+}
+
+void Frmhelp::Form_Unload(int& cancel)
+{
+    Q_UNUSED(cancel);
+    // Also when the notice is closed some other way: a hidden list would keep the
+    // program running with no window at all.
+    ui::form<frmPallox>()->show();
+}

@@ -1,0 +1,161 @@
+#include "pallox/frmPallox.h"
+
+#include "common/Ini.h"
+#include "common/SettingValue.h"
+#include "common/Transparence.h"
+#include "pallox/Formatage.h"
+#include "pallox/Frmhelp.h"
+#include "platform/Files.h"
+#include "platform/OwnerTables.h"
+#include "ui/Hover.h"
+#include "ui/Image.h"
+#include "ui/MessageBox.h"
+#include "ui/ReportList.h"
+
+#include <vector>
+
+namespace {
+
+frmPallox::OwnerTablesFactory& ownerTablesFactory()
+{
+    static frmPallox::OwnerTablesFactory factory;
+    return factory;
+}
+
+std::unique_ptr<platform::OwnerTables> ownerTables()
+{
+    if (const auto& factory = ownerTablesFactory())
+        return factory();
+    return std::make_unique<platform::SystemOwnerTables>();
+}
+
+constexpr QRect listPlace{8, 24, 568, 305};
+constexpr QRect refreshPlace{46, 343, 86, 54};
+constexpr QRect fermerPlace{453, 343, 86, 54};
+
+ui::SkinSpec palloxSkin()
+{
+    ui::SkinSpec spec;
+    spec.key = QStringLiteral("pallox/frmPallox");
+    spec.size = QSize(584, 407);
+    spec.band = 18;
+    spec.title = QStringLiteral("Pallox");
+    spec.outline = false;
+    spec.fields.push_back({listPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()});
+    spec.buttons.push_back({QStringLiteral("Refresh1"), refreshPlace, QStringLiteral("Actualiser"),
+                            ui::Glyph::Refresh});
+    spec.buttons.push_back({QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"),
+                            ui::Glyph::Close});
+    return spec;
+}
+
+} // namespace
+
+void frmPallox::setOwnerTablesFactory(OwnerTablesFactory factory)
+{
+    ownerTablesFactory() = std::move(factory);
+}
+
+frmPallox::frmPallox()
+    : m_skin(palloxSkin())
+{
+    setCaption(QStringLiteral("Norvane - PALLOX"));
+    setBorderStyle(ui::BorderStyle::FixedDialog);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setStartPosition(ui::StartPosition::CenterScreen);
+    setClientSize(584, 407);
+
+    Interface = new ui::Image(this, QRect(0, 0, 583, 407), ui::skinPicture(m_skin));
+    ListView1 = new ui::ReportList(this, listPlace);
+    Refresh1 = new ui::ImageButton(this, refreshPlace);
+    Fermer = new ui::ImageButton(this, fermerPlace, QStringLiteral("Fermer Pallox"));
+    Refreshmouse = ui::buttonPictures(m_skin, QStringLiteral("Refresh1"));
+    Fermermouse = ui::buttonPictures(m_skin, QStringLiteral("Fermer"));
+
+    connect(Refresh1, &ui::Image::Click, this, [this] { Refresh1_Click(); });
+    connect(Fermer, &ui::Image::Click, this, [this] { Fermer_Click(); });
+    ui::wireHoverPictures({
+        {Refresh1, {{Refresh1, Refreshmouse, 1}}},
+        {Fermer, {{Fermer, Fermermouse, 1}}},
+        {Interface, {{Refresh1, Refreshmouse, 0}, {Fermer, Fermermouse, 0}}},
+    });
+}
+
+frmPallox::~frmPallox() = default;
+
+void frmPallox::Form_Load()
+{
+    const QString folder = platform::programFolder();
+    // Hidden, system and read-only copies count as installed.
+    if (!platform::fileExists(platform::joinPath(folder, QStringLiteral("Norvane.exe")),
+                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden
+                                  | platform::AttrSystem))
+        ui::msgBox(QStringLiteral("Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."),
+                   ui::mb::Critical | ui::mb::Ok);
+
+    ListView1->addColumnHeader(QStringLiteral("Protocole"), 65);
+    ListView1->addColumnHeader(QStringLiteral("Applications"), 128);
+    ListView1->addColumnHeader(QStringLiteral("Adresses distantes"), 128);
+    ListView1->addColumnHeader(QStringLiteral("Adresses Locales"), 128);
+    ListView1->addColumnHeader(QStringLiteral("Statut"), 90);
+
+    ChargeConnexions();
+
+    IniFichier(platform::joinPath(folder, QStringLiteral("config.ini")));
+    applyLoadTransparency(this);
+    setTopmost(true);
+
+    if (settingIsOne(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()))) {
+        Frmhelp* help = ui::form<Frmhelp>();
+        help->setTopmost(true);
+        help->show();
+        hide();
+    } else {
+        show();
+    }
+}
+
+void frmPallox::Refresh1_Click()
+{
+    ChargeConnexions();
+}
+
+void frmPallox::Fermer_Click()
+{
+    unload();
+}
+
+void frmPallox::ChargeConnexions()
+{
+    ListView1->clearItems();
+    const std::unique_ptr<platform::OwnerTables> tables = ownerTables();
+
+    std::vector<LigneTCP> tcp;
+    if (tables->tcpTable(tcp, true) != 0) {
+        ui::msgBox(QStringLiteral("Can't get TCP table"), ui::mb::Exclamation | ui::mb::Ok);
+    } else {
+        const QString any = QStringLiteral("*:*");
+        for (const LigneTCP& ligne : tcp) {
+            const QString distante = FormateIP(ligne.remoteAddr);
+            ListView1->addItem(QStringLiteral("TCP"),
+                               {NomProcessus(ligne.processId),
+                                distante == QLatin1String("0.0.0.0")
+                                    ? any
+                                    : distante + u':' + QString::number(ConvertitPort(ligne.remotePort)),
+                                adresseEtPort(ligne.localAddr, ligne.localPort),
+                                NomEtatTCP(ligne.state)});
+        }
+    }
+
+    std::vector<LigneUDP> udp;
+    if (tables->udpTable(udp, true) != 0) {
+        ui::msgBox(QStringLiteral("Can't get UDP table"), ui::mb::Exclamation | ui::mb::Ok);
+        return;
+    }
+    for (const LigneUDP& ligne : udp)
+        ListView1->addItem(QStringLiteral("UDP"),
+                           {NomProcessus(ligne.processId), QStringLiteral("*:*"),
+                            adresseEtPort(ligne.localAddr, ligne.localPort), QStringLiteral(" ")});
+}
