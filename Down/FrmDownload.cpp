@@ -413,10 +413,13 @@ void FrmDownload::Timer_Seconde_Timer()
         if (maintenant < HeureDebut - 43200.0)
             HeureDebut -= 86400;
         const float i = vitesseInstantanee(OctetsSeconde);
-        const float a = vitesseMoyenne(PositionEcriture, maintenant - HeureDebut);
+        const double ecoule = maintenant - HeureDebut;
+        const float a = vitesseMoyenne(PositionEcriture, ecoule);
         if (PositionEcriture > 0 && TailleTotale > 0) {
             QString unite;
-            if (qint64(PositionEcriture) + 1 >= TailleTotale) {
+            // A tick that reads no time since the start has no average to record: the
+            // next one ends the test.
+            if (qint64(PositionEcriture) + 1 >= TailleTotale && ecoule > 0) {
                 lblRecu->setText(Format_Taille(PositionEcriture));
                 if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
                     lblVitesseM->setText(Format_Vitesse(*moyenne, unite));

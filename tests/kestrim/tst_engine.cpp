@@ -66,6 +66,7 @@ private slots:
     void statistiques();
     void horloge_data();
     void horloge();
+    void completionSansDuree();
     void tempsEcoule();
     void secondTestSansDonnees();
 
@@ -391,6 +392,21 @@ void TstEngine::horloge()
     QCOMPARE(m_f->lblVitesseM->caption(), moyenne);
     if (!restant.isEmpty())
         QCOMPARE(m_f->lblTRestant->caption(), restant);
+}
+
+void TstEngine::completionSansDuree()
+{
+    demarrer();
+    m_horloge = 1000.6; // the start rounds up to 1001
+    recevoir(entete(3000) + corps(3000));
+    QTRY_COMPARE(m_f->PositionEcriture, 3001);
+    tic(1000.9);
+    QVERIFY(enCours()); // no time measured yet: nothing to record
+    QCOMPARE(m_f->lblVitesseM->caption(), QString());
+    tic(1001.9);
+    QVERIFY(!enCours());
+    QCOMPARE(m_f->lblVitesseM->caption(), u"2,93"_s); // 3001 bytes in 0.9 s: 3 thousands a second
+    QVERIFY(ui::isLoaded<FrmResult>());
 }
 
 void TstEngine::tempsEcoule()
