@@ -1,0 +1,215 @@
+// Real echoes: to 127.0.0.1, and to a test host in a namespace of our own whose kernel
+// does not answer, where icmp_responder answers after a known delay or with
+// "destination host unreachable". Each way out (ping socket, raw socket, helper) is forced
+// in turn.
+#include "EchoPaths.h"
+#include "Norvane/mPing.h"
+#include "Responder.h"
+#include "TestNetwork.h"
+#include "platform/IcmpHelper.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kHost = QStringLiteral("10.203.61.2");
+
+int milliseconds(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+) ms$"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestEcho : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void loopback_data();
+    void loopback();
+    void delayedReply_data();
+    void delayedReply();
+    void unreachable_data();
+    void unreachable();
+    void sentRequest_data();
+    void sentRequest();
+    void unresolvedTargetSendsNothing();
+
+private:
+    std::unique_ptr<TestNetwork> m_net;
+    QString m_unavailable;
+    QString m_client;
+    QString m_host;
+    Responder m_responder;
+};
+
+void TestEcho::initTestCase()
+{
+    m_unavailable = TestNetwork::unavailableReason();
+    if (!m_unavailable.isEmpty())
+        return;
+    m_net = std::make_unique<TestNetwork>();
+    m_client = m_net->add(QStringLiteral("client"));
+    m_host = m_net->add(QStringLiteral("host"));
+    if (m_client.isEmpty() || m_host.isEmpty() ||
+        !m_net->link(m_client, QStringLiteral("10.203.61.1/30"), m_host, QStringLiteral("10.203.61.2/30")) ||
+        !m_net->sysctl(m_client, QStringLiteral("net.ipv4.ping_group_range=0 2147483647")) ||
+        !m_net->sysctl(m_host, QStringLiteral("net.ipv4.icmp_echo_ignore_all=1")))
+        m_unavailable = m_net->lastError();
+}
+
+void TestEcho::cleanup()
+{
+    m_responder.stop();
+    // The helper lives in the namespace it was started from: start it afresh each time.
+    platform::IcmpHelper::instance().stop();
+    if (m_net)
+        m_net->leave();
+    forceEchoPath({});
+}
+
+void TestEcho::cleanupTestCase() { m_net.reset(); }
+
+void TestEcho::loopback_data()
+{
+    QTest::addColumn<bool>("inNamespace");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("machine, automatic") << false << QString();
+    QTest::newRow("machine, ping socket") << false << u"ping"_qs;
+    QTest::newRow("machine, raw socket") << false << u"raw"_qs;
+    QTest::newRow("machine, helper") << false << u"helper"_qs;
+    QTest::newRow("namespace, ping socket") << true << u"ping"_qs;
+}
+
+void TestEcho::loopback()
+{
+    QFETCH(bool, inNamespace);
+    QFETCH(QString, path);
+    if (inNamespace)
+        ENTER_NAMESPACE(m_client);
+    SKIP_IF(echoPathUnavailable(path));
+    forceEchoPath(path);
+
+    QCOMPARE(mPing::SetPingTarget(u"127.0.0.1"_qs), std::int32_t(heldAddress(127, 0, 0, 1)));
+    const QString text = mPing::PingHost(32, 50);
+    QVERIFY2(milliseconds(text) >= 0, qPrintable(text));
+
+    const auto r = platform::icmpEcho(heldAddress(127, 0, 0, 1), QByteArray(32, 'A'), 50, 2000, echoPath(path));
+    QCOMPARE(r.status, std::uint32_t(platform::EchoSuccess));
+    QCOMPARE(r.from, heldAddress(127, 0, 0, 1));
+    QVERIFY(r.roundTripMs < 2000);
+}
+
+void TestEcho::delayedReply_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("ping socket, 30 ms") << u"ping"_qs << 30;
+    QTest::newRow("ping socket, at once") << u"ping"_qs << 0;
+    QTest::newRow("raw socket, 80 ms") << u"raw"_qs << 80;
+    QTest::newRow("helper, 45 ms") << u"helper"_qs << 45;
+}
+
+void TestEcho::delayedReply()
+{
+    QFETCH(QString, path);
+    QFETCH(int, delayMs);
+    ENTER_NAMESPACE(m_client);
+    SKIP_IF(echoPathUnavailable(path));
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), delayMs), qPrintable(m_responder.error()));
+    forceEchoPath(path);
+
+    // The answer cannot come before the delay; a busy machine may wake us late now and
+    // then, so the best of a few passes must be within 1 ms of it.
+    mPing::SetPingTarget(kHost);
+    const int passes = 5;
+    int best = INT_MAX;
+    for (int pass = 0; pass < passes; ++pass) {
+        const QString text = mPing::PingHost(32, 50);
+        const int rtt = milliseconds(text);
+        QVERIFY2(rtt >= delayMs, qPrintable(text));
+        best = qMin(best, rtt);
+    }
+    QVERIFY2(best <= delayMs + 1, qPrintable(QString::number(best)));
+    QCOMPARE(m_responder.requests(), QStringList(passes, requestLine(50, 32)));
+}
+
+void TestEcho::unreachable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("ping socket") << u"ping"_qs;
+    QTest::newRow("raw socket") << u"raw"_qs;
+    QTest::newRow("helper") << u"helper"_qs;
+}
+
+void TestEcho::unreachable()
+{
+    QFETCH(QString, path);
+    ENTER_NAMESPACE(m_client);
+    SKIP_IF(echoPathUnavailable(path));
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("unreachable"), 5), qPrintable(m_responder.error()));
+    forceEchoPath(path);
+
+    mPing::SetPingTarget(kHost);
+    QCOMPARE(mPing::PingHost(32, 50), u"Err"_qs);
+
+    const auto r = platform::icmpEcho(heldAddress(10, 203, 61, 2), QByteArray(32, 'A'), 50, 2000, echoPath(path));
+    QCOMPARE(r.status, std::uint32_t(platform::EchoHostUnreachable));
+    QCOMPARE(r.from, heldAddress(10, 203, 61, 2));
+    QVERIFY(r.roundTripMs >= 5 && r.roundTripMs < 2000);
+}
+
+void TestEcho::sentRequest_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("ttl");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("requests");
+    const QString ms = QStringLiteral("ms");
+    QTest::newRow("32 bytes, TTL 50") << 32 << 50 << ms << QStringList{requestLine(50, 32)};
+    QTest::newRow("TTL 0 sent as 128") << 32 << 0 << ms << QStringList{requestLine(128, 32)};
+    QTest::newRow("TTL -5 sent as 128") << 32 << -5 << ms << QStringList{requestLine(128, 32)};
+    QTest::newRow("TTL 1") << 32 << 1 << ms << QStringList{requestLine(1, 32)};
+    QTest::newRow("TTL above 255 kept at 255") << 32 << 300 << ms << QStringList{requestLine(255, 32)};
+    QTest::newRow("no data") << 0 << 50 << ms << QStringList{requestLine(50, 0)};
+    QTest::newRow("negative size, no data") << -4 << 50 << ms << QStringList{requestLine(50, 0)};
+    QTest::newRow("largest the reply area holds") << 9993 << 50 << ms << QStringList{requestLine(50, 9993)};
+    QTest::newRow("one byte more: nothing sent") << 9994 << 50 << u"SZErr"_qs << QStringList{};
+}
+
+void TestEcho::sentRequest()
+{
+    QFETCH(int, size);
+    QFETCH(int, ttl);
+    QFETCH(QString, result);
+    QFETCH(QStringList, requests);
+    ENTER_NAMESPACE(m_client);
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply")), qPrintable(m_responder.error()));
+
+    mPing::SetPingTarget(kHost);
+    const QString text = mPing::PingHost(size, ttl);
+    if (result == u"ms")
+        QVERIFY2(milliseconds(text) >= 0, qPrintable(text));
+    else
+        QCOMPARE(text, result);
+    // The responder logs before it answers: once we have the answer, the log is complete.
+    QCOMPARE(m_responder.requests(), requests);
+}
+
+void TestEcho::unresolvedTargetSendsNothing()
+{
+    // In the namespace the kernel answers 0.0.0.0 itself: a sent echo would succeed.
+    ENTER_NAMESPACE(m_client);
+    QCOMPARE(mPing::SetPingTarget(u"nowhere.invalid"_qs), 0);
+    QCOMPARE(mPing::PingHost(32, 50), u"Err"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestEcho)
+#include "tst_echo.moc"
