@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -41,7 +42,7 @@ void circularArrow(QPainter& p, const QRectF& b, qreal start, qreal span, const 
     const qreal dir = end + (span > 0 ? M_PI / 2 : -M_PI / 2);
     const QPointF along(qCos(dir), -qSin(dir));
     const QPointF across(-along.y(), along.x());
-    const qreal h = b.width() * 0.16;
+    const qreal h = b.width() * 0.2;
     QPainterPath head;
     head.moveTo(tip + along * h);
     head.lineTo(tip + across * h * 0.8);
@@ -94,9 +95,17 @@ QString cacheKey(const SkinSpec& spec, const QString& what)
     return spec.key.isEmpty() ? QString() : spec.key + u'/' + what;
 }
 
+// Pictures are painted at the screen's pixel density, so skins stay sharp on dense screens.
+qreal pixelRatio()
+{
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
 QPixmap paintSkin(const SkinSpec& spec, bool withButtons = true)
 {
-    QPixmap pm(spec.size);
+    const qreal dpr = pixelRatio();
+    QPixmap pm(spec.size * dpr);
+    pm.setDevicePixelRatio(dpr);
     pm.fill(spec.body);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -234,8 +243,8 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& b, const QColor& c)
         break;
     }
     case Glyph::Update:
-        circularArrow(p, b, 90, 150, c, stroke);
-        circularArrow(p, b, 270, 150, c, stroke);
+        circularArrow(p, b, 120, 120, c, stroke);
+        circularArrow(p, b, 300, 120, c, stroke);
         break;
     case Glyph::Refresh:
         circularArrow(p, b, 60, 290, c, stroke);
@@ -473,7 +482,9 @@ PictureArray buttonPictures(const SkinSpec& spec, int index)
             }
         }
         // The button's picture carries the skin beneath it, so its rounded corners blend in.
-        QPixmap pm = bareSkin(spec).copy(b.rect);
+        const qreal dpr = pixelRatio();
+        QPixmap pm = bareSkin(spec).copy(QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
+        pm.setDevicePixelRatio(dpr);
         {
             QPainter p(&pm);
             SkinButton local = b;
