@@ -1,6 +1,7 @@
 #include "platform/IcmpHelper.h"
 
-#include <QCoreApplication>
+#include "platform/Files.h"
+
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -44,10 +45,7 @@ QString IcmpHelper::helperPath()
     const QString forced = qEnvironmentVariable("NORVANE_ICMP_HELPER");
     if (!forced.isEmpty())
         return forced;
-    QString folder = qEnvironmentVariable("NORVANE_PROGRAM_DIR");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
-    return folder + QStringLiteral("/icmp-helper");
+    return programFolder() + QStringLiteral("/icmp-helper");
 }
 
 bool IcmpHelper::start()

@@ -40,6 +40,8 @@ private slots:
     void unreachable();
     void sentRequest_data();
     void sentRequest();
+    void notSent_data();
+    void notSent();
     void unresolvedTargetSendsNothing();
 
 private:
@@ -201,6 +203,33 @@ void TestEcho::sentRequest()
         QCOMPARE(text, result);
     // The responder logs before it answers: once we have the answer, the log is complete.
     QCOMPARE(m_responder.requests(), requests);
+}
+
+void TestEcho::notSent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<uint>("status");
+    // The client namespace has no route beyond its own link: nothing leaves it.
+    QTest::newRow("no route, ping socket") << u"ping"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+    QTest::newRow("no route, raw socket") << u"raw"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+    QTest::newRow("no route, helper") << u"helper"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+}
+
+void TestEcho::notSent()
+{
+    // An echo that could not be sent is an error, never a success of "0 ms".
+    QFETCH(QString, path);
+    QFETCH(QString, target);
+    QFETCH(uint, status);
+    ENTER_NAMESPACE(m_client);
+    SKIP_IF(echoPathUnavailable(path));
+    forceEchoPath(path);
+
+    const std::int32_t address = mPing::SetPingTarget(target);
+    QCOMPARE(mPing::PingHost(32, 50), u"Err"_qs);
+    const auto r = platform::icmpEcho(std::uint32_t(address), QByteArray(32, 'A'), 50, 2000, echoPath(path));
+    QCOMPARE(r.status, std::uint32_t(status));
 }
 
 void TestEcho::unresolvedTargetSendsNothing()
