@@ -234,7 +234,7 @@ void TestEcho::notSent()
 
 void TestEcho::unresolvedTargetSendsNothing()
 {
-    // In the namespace the kernel answers 0.0.0.0 itself: a sent echo would succeed.
+    // 0.0.0.0 would reach this very namespace: nothing may be sent to it.
     ENTER_NAMESPACE(m_client);
     QCOMPARE(mPing::SetPingTarget(u"nowhere.invalid"_qs), 0);
     QCOMPARE(mPing::PingHost(32, 50), u"Err"_qs);
