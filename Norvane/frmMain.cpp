@@ -177,6 +177,8 @@ void frmMain::buildControls()
     pctTmp->hide();
     pctGraph = new ui::PictureBox(this, kGraphPlace);
     pctGraph->setObjectName(QStringLiteral("pctGraph"));
+    // A click on the graph takes the focus off the address box, so typed keys go to txtIP's end.
+    pctGraph->setFocusPolicy(Qt::StrongFocus);
     connect(pctGraph, &ui::PictureBox::MouseMove, this,
             [this](int, int, float, float y) { showValueUnderPointer(y); });
 
