@@ -1,0 +1,419 @@
+#include "MonitorTestKit.h"
+#include "Norvane/frmMain.h"
+#include "common/Ini.h"
+#include "support/TempProgramFolder.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/PictureBox.h"
+#include "ui/Timer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest>
+#include <memory>
+
+using monitortest::EnvSetting;
+using monitortest::ScriptedEchoes;
+
+// The main window's buttons and timers, clicked at their places, and the quit sequence.
+class TstFrmMainCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void buttonsAtTheirPlaces_data();
+    void buttonsAtTheirPlaces();
+    void companionStarts_data();
+    void companionStarts();
+    void missingCompanionIsNamedAndTheMonitorGoesOn();
+    void newsTimerStartsTheViewerOnce();
+    void updateWithNotice_data();
+    void updateWithNotice();
+    void updaterThatCannotStartKeepsTheMonitor();
+    void webSiteOpensTheSiteRoot();
+    void copyPublicAddress();
+    void resetMinMaxLeavesTheRest();
+    void quitSavesTheUsersParameters_data();
+    void quitSavesTheUsersParameters();
+    void hoverDownTheLeftColumn();
+    void hoverFastMoveSkipsAButton();
+    void hoverPairsAndBackground();
+    void hoverWithAButtonDownChangesNothing();
+
+private:
+    void loadWindow();
+    void clickAt(const QPoint& clientPoint);
+    void moveTo(const QPoint& clientPoint);
+    QString writeScript(const QString& fileName);
+    int pictureState(ui::ImageButton* button, const ui::PictureArray& pictures) const;
+
+    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
+    std::unique_ptr<EnvSetting> m_site;
+    std::unique_ptr<ui::MessageBoxSeam> m_boxes;
+    std::unique_ptr<frmMain> m_win;
+};
+
+static QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+static QPoint centre(int x, int y, int w, int h)
+{
+    return QPoint(x + w / 2, y + h / 2);
+}
+
+void TstFrmMainCommands::init()
+{
+    m_folder = std::make_unique<testsupport::TempProgramFolder>();
+    QVERIFY(m_folder->isValid());
+    m_site = std::make_unique<EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_boxes = std::make_unique<ui::MessageBoxSeam>();
+}
+
+void TstFrmMainCommands::cleanup()
+{
+    const bool quit = m_win && !m_win->isFormLoaded();
+    m_win.reset();
+    if (quit)
+        monitortest::clearQuitState();
+    m_boxes.reset();
+    m_site.reset();
+    m_folder.reset();
+}
+
+void TstFrmMainCommands::loadWindow()
+{
+    m_win = std::make_unique<frmMain>();
+    m_win->load();
+    QVERIFY(m_win->isFormLoaded());
+}
+
+void TstFrmMainCommands::clickAt(const QPoint& clientPoint)
+{
+    QWidget* target = m_win->childAt(clientPoint);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(m_win.get(), clientPoint));
+}
+
+void TstFrmMainCommands::moveTo(const QPoint& clientPoint)
+{
+    QTest::mouseMove(m_win.get(), clientPoint);
+    QCoreApplication::processEvents();
+}
+
+// A program file that notes how it was started: the number of its arguments and its folder.
+QString TstFrmMainCommands::writeScript(const QString& fileName)
+{
+    const QString path = m_folder->filePath(fileName);
+    m_folder->writeFile(fileName, "#!/bin/sh\necho \"$# $(pwd)\" > \"$0.started\"\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+    return path + QStringLiteral(".started");
+}
+
+// -1: no picture of its own; 0: normal; 1: highlighted.
+int TstFrmMainCommands::pictureState(ui::ImageButton* button, const ui::PictureArray& pictures) const
+{
+    const QPixmap& shown = button->picture();
+    if (shown.isNull())
+        return -1;
+    if (shown.cacheKey() == pictures[1].cacheKey())
+        return 1;
+    return shown.cacheKey() == pictures[0].cacheKey() ? 0 : -2;
+}
+
+void TstFrmMainCommands::buttonsAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("About") << "About" << QRect(23, 4, 62, 61) << "A propos";
+    QTest::newRow("Options") << "Options" << QRect(342, 41, 72, 20) << "Accéder aux Options";
+    QTest::newRow("News") << "News" << QRect(415, 41, 66, 20) << "Accéder aux News";
+    QTest::newRow("Download") << "Download" << QRect(16, 94, 85, 55) << "Test de débit descendant";
+    QTest::newRow("Upload") << "Upload" << QRect(16, 148, 85, 54) << "Test de débit remontant";
+    QTest::newRow("Palloxs") << "Palloxs" << QRect(16, 202, 85, 54) << "Palloxs";
+    QTest::newRow("Raz") << "Raz" << QRect(16, 256, 85, 56) << "Remise A Zéro";
+    QTest::newRow("Quit") << "Quit" << QRect(16, 310, 85, 54) << "Quitter Norvane";
+    QTest::newRow("Playping") << "Playping" << QRect(128, 245, 65, 20) << "Relancer le test Ping";
+    QTest::newRow("Stopping") << "Stopping" << QRect(200, 245, 44, 20) << "Stopper le test Ping";
+    QTest::newRow("Website") << "Website" << QRect(336, 245, 65, 20) << "Accéder au site de Norvane";
+    QTest::newRow("Update") << "Update" << QRect(400, 245, 65, 20) << "Mettre à jour Norvane";
+    QTest::newRow("ImgcopyIP") << "ImgcopyIP" << QRect(440, 361, 33, 33)
+                               << "Copier l'adresse IP dans le presse papier";
+}
+
+void TstFrmMainCommands::buttonsAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, tip);
+    loadWindow();
+    auto* button = m_win->findChild<ui::ImageButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), place);
+    QCOMPARE(button->toolTip(), tip);
+    QVERIFY(button->picture().isNull()); // the painted skin shows through
+    QCOMPARE(m_win->childAt(place.center()), button);
+}
+
+void TstFrmMainCommands::companionStarts_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("download test") << centre(16, 94, 85, 55) << "kestrim.exe";
+    QTest::newRow("connection list") << centre(16, 202, 85, 54) << "pallox.exe";
+    QTest::newRow("news viewer") << centre(415, 41, 66, 20) << "ombrel.exe";
+}
+
+void TstFrmMainCommands::companionStarts()
+{
+    QFETCH(QPoint, place);
+    QFETCH(QString, file);
+    const QString marker = writeScript(file);
+    loadWindow();
+    clickAt(place);
+    QTRY_COMPARE(readText(marker), QStringLiteral("0 ") + m_folder->path());
+    QCOMPARE(m_boxes->count(), 0);
+    QVERIFY(m_win->isFormLoaded());
+}
+
+void TstFrmMainCommands::missingCompanionIsNamedAndTheMonitorGoesOn()
+{
+    loadWindow();
+    m_folder->writeFile(QStringLiteral("pallox.exe"), "not a program"); // present, not runnable
+    clickAt(centre(16, 94, 85, 55));                                 // kestrim.exe is missing
+    clickAt(centre(16, 202, 85, 54));
+    QCOMPARE(m_boxes->count(), 2);
+    QVERIFY(m_boxes->records()[0].text.contains(QStringLiteral("kestrim.exe")));
+    QVERIFY(m_boxes->records()[1].text.contains(QStringLiteral("pallox.exe")));
+    QCOMPARE(m_boxes->records()[0].title, QString()); // the program's title
+    QCOMPARE(m_boxes->records()[0].style & ui::mb::IconMask, ui::mb::Exclamation);
+    QVERIFY(m_win->isFormLoaded());
+    QVERIFY(m_win->cConfig);
+}
+
+void TstFrmMainCommands::newsTimerStartsTheViewerOnce()
+{
+    const QString marker = writeScript(QStringLiteral("ombrel.exe"));
+    loadWindow();
+    m_win->Timer2->setEnabled(true);
+    emit m_win->Timer2->Tick();
+    QVERIFY(!m_win->Timer2->isEnabled());
+    QTRY_VERIFY(QFile::exists(marker));
+}
+
+void TstFrmMainCommands::updateWithNotice_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("notice first") << "1" << false;
+    QTest::newRow("no notice") << "0" << true;
+    QTest::newRow("other number") << "2" << true;
+    QTest::newRow("missing") << "" << true;
+    QTest::newRow("not a number") << "oui" << true;
+}
+
+void TstFrmMainCommands::updateWithNotice()
+{
+    QFETCH(QString, help);
+    QFETCH(bool, starts);
+    // Found without regard to case, as the shipped name differs.
+    const QString marker = writeScript(QStringLiteral("update.exe"));
+    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
+    loadWindow();
+    m_win->cConfig->tMax = 321;
+    clickAt(centre(400, 245, 65, 20));
+    if (starts) {
+        QTRY_VERIFY(QFile::exists(marker));
+        QVERIFY(!m_win->isFormLoaded()); // the quit sequence ran
+        QVERIFY(!m_win->cConfig);
+        QCOMPARE(m_folder->readFile(QStringLiteral("pc.dat")).mid(4, 4), QByteArray("\x41\x01\x00\x00", 4));
+    } else {
+        QVERIFY(m_win->isFormLoaded());
+        QVERIFY(!QFile::exists(marker));
+    }
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void TstFrmMainCommands::updaterThatCannotStartKeepsTheMonitor()
+{
+    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
+    loadWindow();
+    clickAt(centre(400, 245, 65, 20));
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->records()[0].text.contains(QStringLiteral("Update.exe")));
+    QVERIFY(m_win->isFormLoaded());
+}
+
+void TstFrmMainCommands::webSiteOpensTheSiteRoot()
+{
+    // The browser is a script that notes the address it was given.
+    const QString marker = writeScript(QStringLiteral("browser.sh"));
+    m_folder->writeFile(QStringLiteral("browser.sh"), "#!/bin/sh\necho \"$#|$1\" > \"$0.started\"\n");
+    EnvSetting browser("BROWSER", m_folder->filePath(QStringLiteral("browser.sh")));
+    EnvSetting site("NORVANE_SITE_HOST", QStringLiteral("www.exemple.test"));
+    loadWindow();
+    clickAt(centre(336, 245, 65, 20));
+    QTRY_COMPARE(readText(marker), QStringLiteral("1|http://www.exemple.test"));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void TstFrmMainCommands::copyPublicAddress()
+{
+    loadWindow();
+    for (const QString& shown : {QStringLiteral(" 203.0.113.9\n"), frmMain::unavailableAddressText()}) {
+        m_win->IP->setCaption(shown);
+        QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+        clickAt(centre(440, 361, 33, 33));
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+    }
+}
+
+void TstFrmMainCommands::resetMinMaxLeavesTheRest()
+{
+    loadWindow();
+    ScriptedEchoes echoes;
+    echoes.results = {QStringLiteral("40 ms"), QStringLiteral("20 ms")};
+    echoes.attach(*m_win);
+    m_win->cConfig->Delay = 0;
+    m_win->bStop = true;
+    m_win->resumePing();
+    const QImage graph = m_win->pctGraph->grab().toImage();
+    clickAt(centre(16, 256, 85, 56));
+    QCOMPARE(m_win->vpingmin->caption(), QStringLiteral("999"));
+    QCOMPARE(m_win->vpingmax->caption(), QStringLiteral("0"));
+    QCOMPARE(m_win->vping2->caption(), QStringLiteral("20"));
+    QCOMPARE(m_win->PointCount, 2);
+    QCOMPARE(m_win->pctGraph->grab().toImage(), graph);
+    QVERIFY(m_win->bStop);
+}
+
+void TstFrmMainCommands::quitSavesTheUsersParameters_data()
+{
+    QTest::addColumn<bool>("parked");
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("quit button") << false << false;
+    QTest::newRow("close box") << false << true;
+    QTest::newRow("parked in the tray") << true << false;
+}
+
+void TstFrmMainCommands::quitSavesTheUsersParameters()
+{
+    QFETCH(bool, parked);
+    QFETCH(bool, closeBox);
+    loadWindow();
+    m_win->show();
+    m_win->cConfig->tMin = 5;
+    m_win->cConfig->tMax = 300;
+    m_win->cConfig->NbPing = 150;
+    m_win->cConfig->Delay = 250;
+    if (parked) {
+        // As the tray leaves it: the user's delay parked, the short one in use.
+        m_win->DelaySave->setCaption(QStringLiteral("250"));
+        m_win->cConfig->Delay = 10;
+        m_win->setWindowState(Qt::WindowMinimized);
+        m_win->hide();
+        QVERIFY(m_win->isParkedInTray());
+        QMetaObject::invokeMethod(m_win.get(), &frmMain::quitMonitor);
+    } else if (closeBox) {
+        m_win->close();
+    } else {
+        clickAt(centre(16, 310, 85, 54));
+    }
+    QVERIFY(!m_win->isFormLoaded());
+    QVERIFY(m_win->bStop);
+    QVERIFY(!m_win->cConfig);
+    const QByteArray pc = m_folder->readFile(QStringLiteral("pc.dat"));
+    QVERIFY(pc.size() >= 74);
+    QCOMPARE(pc.left(16), QByteArray("\x05\x00\x00\x00\x2c\x01\x00\x00\x96\x00\x00\x00\xfa\x00\x00\x00", 16));
+}
+
+void TstFrmMainCommands::hoverDownTheLeftColumn()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    ui::ImageButton* column[] = {m_win->Download, m_win->Upload, m_win->Palloxs, m_win->Raz, m_win->Quit};
+    const ui::PictureArray* arrays[] = {&m_win->Dlmouse, &m_win->Upmouse, &m_win->Netmouse, &m_win->Razmouse,
+                                        &m_win->Quitmouse};
+    moveTo(QPoint(300, 20)); // background
+    for (int i = 0; i < 5; ++i) {
+        // Each button touches or overlaps the next: the pointer never crosses the background.
+        if (i < 4)
+            QVERIFY(column[i]->geometry().bottom() + 1 >= column[i + 1]->geometry().top());
+        moveTo(column[i]->geometry().center());
+        for (int j = 0; j < 5; ++j)
+            QVERIFY2(pictureState(column[j], *arrays[j]) == (j == i ? 1 : 0), qPrintable(QStringLiteral("over %1, %2 shows %3").arg(i).arg(j).arg(pictureState(column[j], *arrays[j]))));
+    }
+}
+
+void TstFrmMainCommands::hoverFastMoveSkipsAButton()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    moveTo(m_win->Download->geometry().center());
+    moveTo(m_win->Palloxs->geometry().center());
+    // Palloxs restores only Upload and Raz: Download stays highlighted.
+    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 1);
+    QCOMPARE(pictureState(m_win->Upload, m_win->Upmouse), 0);
+    QCOMPARE(pictureState(m_win->Palloxs, m_win->Netmouse), 1);
+    QCOMPARE(pictureState(m_win->Raz, m_win->Razmouse), 0);
+    // Straight onto the graph restores nothing; the background restores all.
+    moveTo(QPoint(300, 150));
+    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 1);
+    moveTo(QPoint(300, 20));
+    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 0);
+    QCOMPARE(pictureState(m_win->Palloxs, m_win->Netmouse), 0);
+}
+
+void TstFrmMainCommands::hoverPairsAndBackground()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    moveTo(m_win->Options->geometry().center());
+    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
+    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
+    moveTo(m_win->News->geometry().center());
+    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 0);
+    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 1);
+    moveTo(m_win->About->geometry().center());
+    QCOMPARE(pictureState(m_win->About, m_win->Aboutmouse), 1);
+    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 1); // About restores nothing
+    // Buttons without pictures never change.
+    for (ui::ImageButton* b : {m_win->Playping, m_win->Stopping, m_win->Website, m_win->Update, m_win->ImgcopyIP}) {
+        moveTo(b->geometry().center());
+        QVERIFY(b->picture().isNull());
+    }
+    moveTo(QPoint(300, 20));
+    QCOMPARE(pictureState(m_win->About, m_win->Aboutmouse), 0);
+    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
+    QCOMPARE(pictureState(m_win->Quit, m_win->Quitmouse), 0);
+}
+
+void TstFrmMainCommands::hoverWithAButtonDownChangesNothing()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    const QPoint from = m_win->Options->geometry().center();
+    moveTo(from);
+    QTest::mousePress(m_win->Options, Qt::LeftButton, {}, m_win->Options->mapFrom(m_win.get(), from));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center())),
+                     QPointF(), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_win->News, &drag);
+    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
+    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
+    QTest::mouseRelease(m_win->Options, Qt::LeftButton, {}, m_win->Options->mapFrom(m_win.get(), from));
+}
+
+QTEST_MAIN(TstFrmMainCommands)
+#include "tst_frmmain_commands.moc"
