@@ -1,11 +1,17 @@
 // Time to fill the connection list with about 10 000 open sockets, side by side with
 // `ss -tuanp` listing the same sockets in the same run.
 #include "pallox/Formatage.h"
+#include "pallox/Programme.h"
+#include "pallox/frmPallox.h"
 #include "platform/OwnerTables.h"
+#include "ui/Events.h"
+#include "ui/ReportList.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <arpa/inet.h>
@@ -82,7 +88,9 @@ Figures timeIt(int runs, const std::function<void()>& work)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int total = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 15;
 
@@ -119,6 +127,26 @@ int main(int argc, char** argv)
         for (const auto& r : udp)
             cells << NomProcessus(r.processId) << adresseEtPort(r.localAddr, r.localPort);
     });
+    // The window in a program folder of its own, without its notice.
+    QTemporaryDir folder;
+    qputenv("NORVANE_PROGRAM_DIR", QFile::encodeName(folder.path()));
+    QFile config(folder.filePath(QStringLiteral("config.ini")));
+    QFile monitor(folder.filePath(QStringLiteral("Norvane.exe")));
+    if (!config.open(QIODevice::WriteOnly) || config.write("[Palloxs]\r\nHelp=0\r\n") < 0
+        || !monitor.open(QIODevice::WriteOnly))
+        qFatal("cannot lay out the program folder");
+    config.close();
+    monitor.close();
+    palloxInit();
+    frmPallox* window = ui::form<frmPallox>();
+    ui::doEvents();
+    int listed = 0;
+    const Figures fill = timeIt(runs, [&] {
+        window->ChargeConnexions();
+        ui::doEvents(); // the list as painted on screen
+        listed = window->ListView1->itemCount();
+    });
+
     qsizetype ssLines = 0;
     const Figures ss = timeIt(runs, [&] {
         QProcess p;
@@ -131,6 +159,7 @@ int main(int argc, char** argv)
     out.setRealNumberPrecision(1);
     out << "owner tables only        median " << tables.median << " ms, best " << tables.best << " ms\n";
     out << "tables + cell texts      median " << texts.median << " ms, best " << texts.best << " ms\n";
+    out << "list window fill (" << listed << " rows) median " << fill.median << " ms, best " << fill.best << " ms\n";
     out << "ss -tuanp                median " << ss.median << " ms, best " << ss.best << " ms\n";
     for (int fd : fds)
         ::close(fd);
