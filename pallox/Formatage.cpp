@@ -28,19 +28,32 @@ quint16 ConvertitPort(quint32 port)
 QString NomEtatTCP(quint32 etat)
 {
     switch (etat) {
-    case 1: return QStringLiteral("CLOSED");
-    case 2: return QStringLiteral("LISTEN");
-    case 3: return QStringLiteral("SYN_SENT");
-    case 4: return QStringLiteral("SYN_RCVD");
-    case 5: return QStringLiteral("ESTAB");
-    case 6: return QStringLiteral("FIN_WAIT1");
-    case 7: return QStringLiteral("FIN_WAIT2");
-    case 8: return QStringLiteral("CLOSE_WAIT");
-    case 9: return QStringLiteral("CLOSING");
-    case 10: return QStringLiteral("LAST_ACK");
-    case 11: return QStringLiteral("TIME_WAIT");
-    case 12: return QStringLiteral("DELETE_TCB");
-    default: return QString();
+    case 1:
+        return QStringLiteral("CLOSED");
+    case 2:
+        return QStringLiteral("LISTEN");
+    case 3:
+        return QStringLiteral("SYN_SENT");
+    case 4:
+        return QStringLiteral("SYN_RCVD");
+    case 5:
+        return QStringLiteral("ESTAB");
+    case 6:
+        return QStringLiteral("FIN_WAIT1");
+    case 7:
+        return QStringLiteral("FIN_WAIT2");
+    case 8:
+        return QStringLiteral("CLOSE_WAIT");
+    case 9:
+        return QStringLiteral("CLOSING");
+    case 10:
+        return QStringLiteral("LAST_ACK");
+    case 11:
+        return QStringLiteral("TIME_WAIT");
+    case 12:
+        return QStringLiteral("DELETE_TCB");
+    default:
+        return QString();
     }
 }
 

@@ -5,7 +5,8 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec helpSpec()
 {
@@ -13,10 +14,10 @@ ui::InfoWindowSpec helpSpec()
     spec.key = QStringLiteral("pallox/Frmhelp");
     spec.size = QSize(367, 145);
     spec.title = QStringLiteral("Informations");
-    spec.text = QStringLiteral(
-        "Palloxs vous permet de connaitre toutes les applications qui utilisent votre réseau, "
-        "que ce soit en réseau local ou bien par internet... Ceci est très utile pour "
-        "surveiller votre PC des intrusions...");
+    spec.text =
+        QStringLiteral("Palloxs vous permet de connaitre toutes les applications qui utilisent votre réseau, "
+                       "que ce soit en réseau local ou bien par internet... Ceci est très utile pour "
+                       "surveiller votre PC des intrusions...");
     spec.textRect = QRect(8, 24, 345, 57);
     spec.closeRect = QRect(144, 88, 85, 26);
     spec.closeCaption = QStringLiteral("OK");
@@ -30,12 +31,8 @@ ui::InfoWindowSpec helpSpec()
 } // namespace
 
 Frmhelp::Frmhelp()
-    : HelpNotice(helpSpec(), QStringLiteral("Palloxs"))
-    , Image1(skinImage())
-    , lbltitle(titleLabel())
-    , lbltxt(textLabel())
-    , Image2(closeButton())
-    , Check1(checkBox())
+    : HelpNotice(helpSpec(), QStringLiteral("Palloxs")), Image1(skinImage()), lbltitle(titleLabel()),
+      lbltxt(textLabel()), Image2(closeButton()), Check1(checkBox())
 {
 }
 

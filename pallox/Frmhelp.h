@@ -1,16 +1,18 @@
 #pragma once
 #include "common/HelpNotice.h"
 
-namespace ui {
+namespace ui
+{
 class CheckBox;
 class Image;
 class ImageButton;
 class Label;
-}
+} // namespace ui
 
 // The connection list's one-time notice, shown in front of the list while
 // `[Palloxs] Help` is 1.
-class Frmhelp : public HelpNotice {
+class Frmhelp : public HelpNotice
+{
     Q_OBJECT
 
 public:

@@ -14,7 +14,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 frmPallox::OwnerTablesFactory& ownerTablesFactory()
 {
@@ -42,10 +43,10 @@ ui::SkinSpec palloxSkin()
     spec.title = QStringLiteral("Pallox");
     spec.outline = false;
     spec.fields.push_back({listPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()});
-    spec.buttons.push_back({QStringLiteral("Refresh1"), refreshPlace, QStringLiteral("Actualiser"),
-                            ui::Glyph::Refresh});
-    spec.buttons.push_back({QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"),
-                            ui::Glyph::Close});
+    spec.buttons.push_back(
+        {QStringLiteral("Refresh1"), refreshPlace, QStringLiteral("Actualiser"), ui::Glyph::Refresh});
+    spec.buttons.push_back(
+        {QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"), ui::Glyph::Close});
     return spec;
 }
 
@@ -56,8 +57,7 @@ void frmPallox::setOwnerTablesFactory(OwnerTablesFactory factory)
     ownerTablesFactory() = std::move(factory);
 }
 
-frmPallox::frmPallox()
-    : m_skin(palloxSkin())
+frmPallox::frmPallox() : m_skin(palloxSkin())
 {
     setCaption(QStringLiteral("Norvane - PALLOX"));
     setBorderStyle(ui::BorderStyle::FixedDialog);
@@ -90,9 +90,10 @@ void frmPallox::Form_Load()
     const QString folder = platform::programFolder();
     // Hidden, system and read-only copies count as installed.
     if (!platform::fileExists(platform::joinPath(folder, QStringLiteral("Norvane.exe")),
-                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden
-                                  | platform::AttrSystem))
-        ui::msgBox(QStringLiteral("Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."),
+                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden |
+                                  platform::AttrSystem))
+        ui::msgBox(QStringLiteral(
+                       "Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."),
                    ui::mb::Critical | ui::mb::Ok);
 
     ListView1->addColumnHeader(QStringLiteral("Protocole"), 65);
@@ -144,8 +145,7 @@ void frmPallox::ChargeConnexions()
                                 distante == QLatin1String("0.0.0.0")
                                     ? any
                                     : distante + u':' + QString::number(ConvertitPort(ligne.remotePort)),
-                                adresseEtPort(ligne.localAddr, ligne.localPort),
-                                NomEtatTCP(ligne.state)});
+                                adresseEtPort(ligne.localAddr, ligne.localPort), NomEtatTCP(ligne.state)});
         }
     }
 

@@ -5,18 +5,21 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace platform
+{
 class OwnerTables;
 }
-namespace ui {
+namespace ui
+{
 class Image;
 class ImageButton;
 class ReportList;
-}
+} // namespace ui
 
 // The connection list: every IPv4 TCP connection and UDP endpoint with its owning program,
 // filled at load and on each click of the refresh button.
-class frmPallox : public ui::Form {
+class frmPallox : public ui::Form
+{
     Q_OBJECT
 
 public:

@@ -13,9 +13,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Reads hex digits up to `end` or a non-hex character; false when there are none.
 bool parseHex(const char*& p, const char* end, quint64& value)
@@ -86,8 +88,8 @@ bool parseLine(const char* p, const char* end, KernelSocket& s)
     if (!parseDecimal(p, end, v) || p >= end || *p != ':') // slot number
         return false;
     ++p;
-    if (!parseEndpoint(p, end, s.localAddr, s.localPort)
-        || !parseEndpoint(p, end, s.remoteAddr, s.remotePort))
+    if (!parseEndpoint(p, end, s.localAddr, s.localPort) ||
+        !parseEndpoint(p, end, s.remoteAddr, s.remotePort))
         return false;
     skipBlanks(p, end);
     const char* start = p;
@@ -115,7 +117,8 @@ int readProcNetText(SocketProtocol protocol, std::vector<KernelSocket>& out)
     return 0;
 }
 
-class Fd {
+class Fd
+{
 public:
     explicit Fd(int fd) : m_fd(fd) {}
     ~Fd()
@@ -153,8 +156,7 @@ int dumpSockDiag(SocketProtocol protocol, std::vector<KernelSocket>& out)
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(fd.get(), &message, sizeof(message), 0, reinterpret_cast<sockaddr*>(&kernel),
-                 sizeof(kernel))
-        < 0)
+                 sizeof(kernel)) < 0)
         return errno;
 
     // Dump parts are at most a few pages; a large buffer keeps the number of reads down.
@@ -182,8 +184,7 @@ int dumpSockDiag(SocketProtocol protocol, std::vector<KernelSocket>& out)
                 const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
                 return e->error ? -e->error : EIO;
             }
-            if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY
-                || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
                 continue;
             const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
             if (m->idiag_family != AF_INET)

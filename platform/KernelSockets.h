@@ -3,7 +3,8 @@
 #include <QtGlobal>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 // One IPv4 socket as the kernel lists it. Addresses and ports are already in the owner
 // tables' field layout (see OwnerTables.h).

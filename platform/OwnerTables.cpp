@@ -6,9 +6,11 @@
 #include <cstring>
 #include <tuple>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // The field's bytes in memory order, read as a big-endian number.
 quint32 addressValue(quint32 field)
@@ -30,19 +32,32 @@ quint16 portValue(quint32 field)
 quint32 tcpStateCode(int kernelState)
 {
     switch (kernelState) {
-    case 1: return TcpEstab;
-    case 2: return TcpSynSent;
-    case 3: return TcpSynRcvd;
-    case 4: return TcpFinWait1;
-    case 5: return TcpFinWait2;
-    case 6: return TcpTimeWait;
-    case 7: return TcpClosed;
-    case 8: return TcpCloseWait;
-    case 9: return TcpLastAck;
-    case 10: return TcpListen;
-    case 11: return TcpClosing;
-    case 12: return TcpSynRcvd; // a connection request not yet accepted
-    default: return 0;
+    case 1:
+        return TcpEstab;
+    case 2:
+        return TcpSynSent;
+    case 3:
+        return TcpSynRcvd;
+    case 4:
+        return TcpFinWait1;
+    case 5:
+        return TcpFinWait2;
+    case 6:
+        return TcpTimeWait;
+    case 7:
+        return TcpClosed;
+    case 8:
+        return TcpCloseWait;
+    case 9:
+        return TcpLastAck;
+    case 10:
+        return TcpListen;
+    case 11:
+        return TcpClosing;
+    case 12:
+        return TcpSynRcvd; // a connection request not yet accepted
+    default:
+        return 0;
     }
 }
 
@@ -63,18 +78,18 @@ quint32 portField(quint16 port)
 void sortTcpRows(std::vector<TcpOwnerRow>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const TcpOwnerRow& a, const TcpOwnerRow& b) {
-        return std::make_tuple(addressValue(a.localAddr), portValue(a.localPort),
-                               addressValue(a.remoteAddr), portValue(a.remotePort))
-            < std::make_tuple(addressValue(b.localAddr), portValue(b.localPort),
-                              addressValue(b.remoteAddr), portValue(b.remotePort));
+        return std::make_tuple(addressValue(a.localAddr), portValue(a.localPort), addressValue(a.remoteAddr),
+                               portValue(a.remotePort)) <
+               std::make_tuple(addressValue(b.localAddr), portValue(b.localPort), addressValue(b.remoteAddr),
+                               portValue(b.remotePort));
     });
 }
 
 void sortUdpRows(std::vector<UdpOwnerRow>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const UdpOwnerRow& a, const UdpOwnerRow& b) {
-        return std::make_pair(addressValue(a.localAddr), portValue(a.localPort))
-            < std::make_pair(addressValue(b.localAddr), portValue(b.localPort));
+        return std::make_pair(addressValue(a.localAddr), portValue(a.localPort)) <
+               std::make_pair(addressValue(b.localAddr), portValue(b.localPort));
     });
 }
 
@@ -97,8 +112,8 @@ quint32 SystemOwnerTables::tcpTable(std::vector<TcpOwnerRow>& rows, bool sorted)
     const SocketOwners& map = owners();
     rows.reserve(sockets.size());
     for (const KernelSocket& s : sockets)
-        rows.push_back({tcpStateCode(s.state), s.localAddr, s.localPort, s.remoteAddr,
-                        s.remotePort, map.processOf(s.inode)});
+        rows.push_back({tcpStateCode(s.state), s.localAddr, s.localPort, s.remoteAddr, s.remotePort,
+                        map.processOf(s.inode)});
     if (sorted)
         sortTcpRows(rows);
     return 0;

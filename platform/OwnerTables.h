@@ -1,9 +1,10 @@
 #pragma once
-#include <QtGlobal>
 #include <memory>
+#include <QtGlobal>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 class SocketOwners;
 
@@ -11,7 +12,7 @@ class SocketOwners;
 // bytes in memory are the address in network byte order (first octet at the lowest address)
 // and the port in network byte order in the two lowest bytes (the upper two are zero).
 struct TcpOwnerRow {
-    quint32 state;      // 1 CLOSED .. 12 DELETE_TCB
+    quint32 state; // 1 CLOSED .. 12 DELETE_TCB
     quint32 localAddr;
     quint32 localPort;
     quint32 remoteAddr;
@@ -61,7 +62,8 @@ void sortUdpRows(std::vector<UdpOwnerRow>& rows);
 // The IPv4 TCP connections and UDP endpoints of the machine with their owning process.
 // Each call returns 0 and fills `rows`, or returns a non-zero error code (an errno value)
 // and leaves `rows` empty. `sorted` orders the rows as sortTcpRows / sortUdpRows do.
-class OwnerTables {
+class OwnerTables
+{
 public:
     virtual ~OwnerTables() = default;
     virtual quint32 tcpTable(std::vector<TcpOwnerRow>& rows, bool sorted) = 0;
@@ -71,7 +73,8 @@ public:
 // The kernel's socket lists (sock_diag, or /proc/net/tcp and /proc/net/udp when that is not
 // available). One object serves one fill: the socket → process map is built once, at the
 // first table asked for, and shared by both tables.
-class SystemOwnerTables : public OwnerTables {
+class SystemOwnerTables : public OwnerTables
+{
 public:
     SystemOwnerTables();
     ~SystemOwnerTables() override;

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // The process's program file, or -1 with errno set.
 ssize_t readProgramLink(int dir, char* buffer, size_t size)

@@ -2,12 +2,14 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace platform {
+namespace platform
+{
 
 // Query of one running process for the name of its program file, in three steps that can
 // each fail: open the process, find its first module (the program file), read that
 // module's base name. Closed when the object goes.
-class ProcessQuery {
+class ProcessQuery
+{
 public:
     // Opens the process for queries. Fails for id 0, for an id no process has, and for a
     // process whose program file we may not see (another user's, when not root).

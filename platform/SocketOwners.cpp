@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 bool parsePid(const char* name, quint32& pid)
 {
@@ -31,8 +33,7 @@ bool parseSocketLink(const char* link, size_t length, quint64& inode)
 {
     static constexpr char prefix[] = "socket:[";
     constexpr size_t prefixLength = sizeof(prefix) - 1;
-    if (length < prefixLength + 2 || std::memcmp(link, prefix, prefixLength) != 0
-        || link[length - 1] != ']')
+    if (length < prefixLength + 2 || std::memcmp(link, prefix, prefixLength) != 0 || link[length - 1] != ']')
         return false;
     quint64 v = 0;
     for (size_t i = prefixLength; i + 1 < length; ++i) {

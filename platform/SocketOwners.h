@@ -3,10 +3,12 @@
 #include <QtGlobal>
 #include <unordered_map>
 
-namespace platform {
+namespace platform
+{
 
 // Which process holds each socket, from one pass over every process's open files.
-class SocketOwners {
+class SocketOwners
+{
 public:
     // `procRoot` is the process file system's mount point (another folder in tests).
     static SocketOwners scan(const QByteArray& procRoot = QByteArrayLiteral("/proc"));

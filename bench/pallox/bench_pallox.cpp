@@ -1,8 +1,8 @@
 // Time to fill the connection list with about 10 000 open sockets, side by side with
 // `ss -tuanp` listing the same sockets in the same run.
 #include "pallox/Formatage.h"
-#include "pallox/Programme.h"
 #include "pallox/frmPallox.h"
+#include "pallox/Programme.h"
 #include "platform/OwnerTables.h"
 #include "ui/Events.h"
 #include "ui/ReportList.h"
@@ -24,7 +24,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 sockaddr_in loopback(quint16 port)
 {
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
     qputenv("NORVANE_PROGRAM_DIR", QFile::encodeName(folder.path()));
     QFile config(folder.filePath(QStringLiteral("config.ini")));
     QFile monitor(folder.filePath(QStringLiteral("Norvane.exe")));
-    if (!config.open(QIODevice::WriteOnly) || config.write("[Palloxs]\r\nHelp=0\r\n") < 0
-        || !monitor.open(QIODevice::WriteOnly))
+    if (!config.open(QIODevice::WriteOnly) || config.write("[Palloxs]\r\nHelp=0\r\n") < 0 ||
+        !monitor.open(QIODevice::WriteOnly))
         qFatal("cannot lay out the program folder");
     config.close();
     monitor.close();
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
     out.setRealNumberPrecision(1);
     out << "owner tables only        median " << tables.median << " ms, best " << tables.best << " ms\n";
     out << "tables + cell texts      median " << texts.median << " ms, best " << texts.best << " ms\n";
-    out << "list window fill (" << listed << " rows) median " << fill.median << " ms, best " << fill.best << " ms\n";
+    out << "list window fill (" << listed << " rows) median " << fill.median << " ms, best " << fill.best
+        << " ms\n";
     out << "ss -tuanp                median " << ss.median << " ms, best " << ss.best << " ms\n";
     for (int fd : fds)
         ::close(fd);

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // A row field holding these bytes in memory order.
 quint32 field(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
@@ -21,7 +22,8 @@ quint32 field(unsigned char b0, unsigned char b1, unsigned char b2, unsigned cha
 
 } // namespace
 
-class TestPalloxFormat : public QObject {
+class TestPalloxFormat : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,9 +79,8 @@ void TestPalloxFormat::nomEtatTCP_data()
 {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QString>("text");
-    const char* names[] = {"CLOSED",    "LISTEN",     "SYN_SENT", "SYN_RCVD",
-                           "ESTAB",     "FIN_WAIT1",  "FIN_WAIT2", "CLOSE_WAIT",
-                           "CLOSING",   "LAST_ACK",   "TIME_WAIT", "DELETE_TCB"};
+    const char* names[] = {"CLOSED",    "LISTEN",     "SYN_SENT", "SYN_RCVD", "ESTAB",     "FIN_WAIT1",
+                           "FIN_WAIT2", "CLOSE_WAIT", "CLOSING",  "LAST_ACK", "TIME_WAIT", "DELETE_TCB"};
     for (quint32 code = 1; code <= 12; ++code)
         QTest::addRow("%u", code) << code << QString::fromLatin1(names[code - 1]);
     QTest::newRow("0") << 0u << QString();

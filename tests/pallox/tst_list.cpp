@@ -1,19 +1,20 @@
 // The connection list window and its notice, driven as the user drives them.
 #include "common/Ini.h"
 #include "pallox/Frmhelp.h"
-#include "pallox/Programme.h"
 #include "pallox/frmPallox.h"
+#include "pallox/Programme.h"
 #include "platform/OwnerTables.h"
 #include "support/TempProgramFolder.h"
 #include "ui/CheckBox.h"
+#include "ui/Cursors.h"
 #include "ui/Events.h"
+#include "ui/Fonts.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
 #include "ui/Opacity.h"
-#include "ui/Fonts.h"
-#include "ui/ReportList.h"
 #include "ui/Render.h"
+#include "ui/ReportList.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,7 +33,8 @@ using namespace Qt::StringLiterals;
 using platform::TcpOwnerRow;
 using platform::UdpOwnerRow;
 
-namespace {
+namespace
+{
 
 quint32 ip(const char* dotted)
 {
@@ -41,7 +43,10 @@ quint32 ip(const char* dotted)
     return platform::addressField(reinterpret_cast<const unsigned char*>(&a.s_addr));
 }
 
-quint32 port(quint16 p) { return platform::portField(p); }
+quint32 port(quint16 p)
+{
+    return platform::portField(p);
+}
 
 // Tables as the service would hand them out, or its failures.
 struct FixedTables : platform::OwnerTables {
@@ -82,7 +87,10 @@ QList<QStringList> rows(const ui::ReportList* list)
     return all;
 }
 
-QString selfName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+QString selfName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 
 // A pointer move over a control with these mouse buttons down.
 void moveOver(QWidget* w, Qt::MouseButtons buttons = Qt::NoButton)
@@ -92,7 +100,10 @@ void moveOver(QWidget* w, Qt::MouseButtons buttons = Qt::NoButton)
     QApplication::sendEvent(w, &move);
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+}
 
 struct Socket {
     int fd;
@@ -158,7 +169,8 @@ QList<QStringList> ssRows()
 
 } // namespace
 
-class TestPalloxList : public QObject {
+class TestPalloxList : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -201,7 +213,8 @@ void TestPalloxList::init()
 {
     m_folder = std::make_unique<testsupport::TempProgramFolder>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_folder->writeFile(QStringLiteral("Norvane.exe"), "\x7f" "ELF"));
+    QVERIFY(m_folder->writeFile(QStringLiteral("Norvane.exe"), "\x7f"
+                                                               "ELF"));
     m_boxes = std::make_unique<ui::MessageBoxSeam>();
     useTables(FixedTables{});
 }
@@ -235,6 +248,7 @@ void TestPalloxList::windowLayout()
     QCOMPARE(f->size(), QSize(584, 407));
     QCOMPARE(f->borderStyle(), ui::BorderStyle::FixedDialog);
     QVERIFY(!f->showInTaskbar());
+    QCOMPARE(f->startPosition(), ui::StartPosition::CenterScreen);
     QVERIFY(f->isTopmost());
     QVERIFY(f->isVisible());
     QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -253,6 +267,8 @@ void TestPalloxList::windowLayout()
     QCOMPARE(f->Refresh1->geometry(), QRect(46, 343, 86, 54));
     QCOMPARE(f->Fermer->geometry(), QRect(453, 343, 86, 54));
     QCOMPARE(f->Fermer->toolTip(), QStringLiteral("Fermer Pallox"));
+    for (const ui::ImageButton* b : {f->Refresh1, f->Fermer})
+        QCOMPARE(b->cursor().hotSpot(), ui::pointingHandCursor().hotSpot());
     QCOMPARE(f->Interface->geometry(), QRect(0, 0, 583, 407));
     QVERIFY(f->Refresh1->picture().isNull());
     QVERIFY(f->Fermer->picture().isNull());
@@ -309,8 +325,8 @@ void TestPalloxList::tableFailures_data()
     QTest::newRow("tcp") << true << false << QStringList{u"Can't get TCP table"_s} << QStringList{u"UDP"_s};
     QTest::newRow("udp") << false << true << QStringList{u"Can't get UDP table"_s}
                          << QStringList{u"TCP"_s, u"TCP"_s};
-    QTest::newRow("both") << true << true
-                          << QStringList{u"Can't get TCP table"_s, u"Can't get UDP table"_s} << QStringList{};
+    QTest::newRow("both") << true << true << QStringList{u"Can't get TCP table"_s, u"Can't get UDP table"_s}
+                          << QStringList{};
     QTest::newRow("none") << false << false << QStringList{} << QStringList{u"TCP"_s, u"TCP"_s, u"UDP"_s};
 }
 
@@ -329,9 +345,8 @@ void TestPalloxList::tableFailures()
 
     // The boxes come while the list is filling: what does the list hold at each?
     QList<int> rowsAtBox;
-    m_boxes->setOnShow([&](const ui::MessageBoxRecord&) {
-        rowsAtBox << ui::form<frmPallox>()->ListView1->itemCount();
-    });
+    m_boxes->setOnShow(
+        [&](const ui::MessageBoxRecord&) { rowsAtBox << ui::form<frmPallox>()->ListView1->itemCount(); });
     frmPallox* f = loadList();
     QStringList texts;
     for (const ui::MessageBoxRecord& r : m_boxes->records()) {
@@ -403,7 +418,9 @@ void TestPalloxList::missingMonitor()
     QCOMPARE(m_boxes->count(), warned ? 1 : 0);
     if (warned) {
         const ui::MessageBoxRecord& r = m_boxes->records().first();
-        QCOMPARE(r.text, QStringLiteral("Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."));
+        QCOMPARE(r.text,
+                 QStringLiteral(
+                     "Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."));
         QCOMPARE(r.style, ui::mb::Critical | ui::mb::Ok);
         QCOMPARE(r.title, QStringLiteral("pallox"));
     }
@@ -465,7 +482,8 @@ void TestPalloxList::helpOk()
     QCOMPARE(h->lbltxt->geometry(), QRect(8, 24, 345, 57));
     QCOMPARE(h->Image2->geometry(), QRect(144, 88, 85, 26));
     QCOMPARE(h->Check1->geometry(), QRect(8, 120, 357, 13));
-    QCOMPARE(h->Check1->caption(), QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."));
+    QCOMPARE(h->Check1->caption(),
+             QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."));
     QCOMPARE(h->Check1->palette().color(h->Check1->backgroundRole()), QColor(228, 234, 242));
     const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
     if (!out.isEmpty())
@@ -583,11 +601,16 @@ void TestPalloxList::ownSocketsAgreeWithSs()
         {u"TCP"_s, name, local(client.localPort()), local(listener.localPort()), u"ESTAB"_s},
         {u"UDP"_s, name, u"*:*"_s, local(udp.localPort()), u" "_s},
     };
+    // Rows on our sockets' endpoints, whatever program and state they show. Other sockets
+    // may share one port with ours (a closed connection in TIME_WAIT), never both ends.
+    const auto endpoints = [](const QStringList& r) { return QStringList{r[0], r[2], r[3]}; };
+    QList<QStringList> ourEndpoints;
+    for (const QStringList& r : expected)
+        ourEndpoints << endpoints(r);
     const auto ours = [&](const QList<QStringList>& all) {
         QList<QStringList> mine;
         for (const QStringList& r : all)
-            if (expected.contains(r) || r[3] == local(listener.localPort()) || r[3] == local(client.localPort())
-                || r[3] == local(udp.localPort()))
+            if (ourEndpoints.contains(endpoints(r)))
                 mine << r;
         std::sort(mine.begin(), mine.end());
         return mine;

@@ -22,7 +22,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 quint32 ip(const char* dotted)
 {
@@ -51,7 +52,8 @@ struct Socket {
     }
     quint64 inode() const
     {
-        struct stat st{};
+        struct stat st {
+        };
         ::fstat(fd, &st);
         return st.st_ino;
     }
@@ -76,8 +78,8 @@ struct OwnSockets {
     bool open()
     {
         sockaddr_in a = loopback(0);
-        if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0
-            || ::listen(listener.fd, 4) != 0)
+        if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+            ::listen(listener.fd, 4) != 0)
             return false;
         a = loopback(listener.port());
         if (::connect(client.fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
@@ -91,8 +93,8 @@ struct OwnSockets {
 const TcpOwnerRow* findTcp(const std::vector<TcpOwnerRow>& rows, quint16 local, quint16 remote)
 {
     for (const TcpOwnerRow& r : rows)
-        if (r.localAddr == ip("127.0.0.1") && r.localPort == portField(local)
-            && r.remotePort == portField(remote))
+        if (r.localAddr == ip("127.0.0.1") && r.localPort == portField(local) &&
+            r.remotePort == portField(remote))
             return &r;
     return nullptr;
 }
@@ -106,8 +108,7 @@ const KernelSocket* findKernel(const std::vector<KernelSocket>& list, quint64 in
 }
 
 // Runs `body` in a child process with the rights of "nobody"; returns its exit code.
-template <class F>
-int asNobody(F body)
+template <class F> int asNobody(F body)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -124,7 +125,8 @@ int asNobody(F body)
 
 } // namespace
 
-class TestOwnerTables : public QObject {
+class TestOwnerTables : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -171,12 +173,16 @@ void TestOwnerTables::parseKernelText()
     // Little-endian words as the kernel prints them; one broken line and one short line.
     const QByteArray text =
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:0CEA 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 48213 1 0000000000000000 100 0 0 10 0\n"
-        "   1: 0200A8C0:8100 0A01A8C0:01BB 01 00000000:00000000 02:000A2B1C 00000000  1000        0 48999 2 0000000000000000 20 4 30 10 -1\n"
+        "   0: 0100007F:0CEA 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 48213 1 "
+        "0000000000000000 100 0 0 10 0\n"
+        "   1: 0200A8C0:8100 0A01A8C0:01BB 01 00000000:00000000 02:000A2B1C 00000000  1000        0 48999 2 "
+        "0000000000000000 20 4 30 10 -1\n"
         "   2: 0100007F:ZZZZ 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
-        "   3: 0100007F:1F90 0100007F:C350 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0000000000000000\n"
+        "   3: 0100007F:1F90 0100007F:C350 06 00000000:00000000 03:00001770 00000000     0        0 0 3 "
+        "0000000000000000\n"
         "   4: 0100007F:0035 00000000:0000\n"
-        "  5: 00000000:FFFF 00000000:0000 07 00000000:00000000 00:00000000 00000000     0        0 7 2 0000000000000000 0\n";
+        "  5: 00000000:FFFF 00000000:0000 07 00000000:00000000 00:00000000 00000000     0        0 7 2 "
+        "0000000000000000 0\n";
     const std::vector<KernelSocket> list = parseProcNet(text);
     QCOMPARE(list.size(), size_t(4));
 
@@ -335,9 +341,8 @@ void TestOwnerTables::ownSocketsInTables()
 
     std::vector<TcpOwnerRow> copy = tcp;
     sortTcpRows(copy);
-    QVERIFY(std::equal(copy.begin(), copy.end(), tcp.begin(), [](auto& a, auto& b) {
-        return std::memcmp(&a, &b, sizeof(a)) == 0;
-    }));
+    QVERIFY(std::equal(copy.begin(), copy.end(), tcp.begin(),
+                       [](auto& a, auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }));
 }
 
 void TestOwnerTables::unseenOwnerIsNotProcessZero()
