@@ -50,6 +50,14 @@ ui::SkinSpec palloxSkin()
     return spec;
 }
 
+ui::PictureArray hoverPictures(const ui::SkinSpec& skin, const QString& button)
+{
+    ui::PictureArray pictures = ui::buttonPictures(skin, button);
+    for (QPixmap& p : pictures.pictures)
+        p = p.copy(0, 0, 85, 54);
+    return pictures;
+}
+
 } // namespace
 
 void frmPallox::setOwnerTablesFactory(OwnerTablesFactory factory)
@@ -71,8 +79,9 @@ frmPallox::frmPallox() : m_skin(palloxSkin())
     ListView1 = new ui::ReportList(this, listPlace);
     Refresh1 = new ui::ImageButton(this, refreshPlace);
     Fermer = new ui::ImageButton(this, fermerPlace, QStringLiteral("Fermer Pallox"));
-    Refreshmouse = ui::buttonPictures(m_skin, QStringLiteral("Refresh1"));
-    Fermermouse = ui::buttonPictures(m_skin, QStringLiteral("Fermer"));
+    // The hover pictures are one pixel narrower than their buttons.
+    Refreshmouse = hoverPictures(m_skin, QStringLiteral("Refresh1"));
+    Fermermouse = hoverPictures(m_skin, QStringLiteral("Fermer"));
 
     connect(Refresh1, &ui::Image::Click, this, [this] { Refresh1_Click(); });
     connect(Fermer, &ui::Image::Click, this, [this] { Fermer_Click(); });

@@ -223,7 +223,8 @@ void TestPalloxList::cleanup()
 {
     ui::unloadForm<Frmhelp>();
     ui::unloadForm<frmPallox>();
-    ui::doEvents();
+    // Unloaded forms are released once no wait of ours runs: here, outside any.
+    QCoreApplication::processEvents();
     frmPallox::setOwnerTablesFactory({});
     m_boxes.reset();
     m_folder.reset();
@@ -562,7 +563,9 @@ void TestPalloxList::hoverPictures()
     moveOver(f->Interface);
     QVERIFY(same(f->Refresh1->picture(), f->Refreshmouse[0]));
     QVERIFY(same(f->Fermer->picture(), f->Fermermouse[0]));
-    QVERIFY(!f->Refreshmouse[0].toImage().isNull());
+    for (const ui::PictureArray* a : {&f->Refreshmouse, &f->Fermermouse})
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE((*a)[i].size(), QSize(85, 54));
     QVERIFY(f->Refreshmouse[0].toImage() != f->Refreshmouse[1].toImage());
 }
 

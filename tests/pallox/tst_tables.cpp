@@ -206,6 +206,15 @@ void TestOwnerTables::parseKernelText()
     QCOMPARE(list[3].localPort, portField(65535));
     QCOMPARE(list[3].inode, quint64(7));
 
+    // Cut anywhere, the text gives no more rows and never reads past its end.
+    size_t previous = 0;
+    for (qsizetype n = 0; n <= text.size(); ++n) {
+        const QByteArray cut = text.left(n); // a copy: nothing follows it in memory
+        const size_t count = parseProcNet(QByteArrayView(cut.constData(), n)).size();
+        QVERIFY(count >= previous && count <= 4);
+        previous = count;
+    }
+
     QVERIFY(parseProcNet(QByteArray()).empty());
     QVERIFY(parseProcNet(text.left(text.indexOf('\n'))).empty());
 }
