@@ -623,11 +623,15 @@ void TestPalloxList::ownSocketsAgreeWithSs()
 
     frmPallox* f = loadList();
     click(f->Refresh1);
+    click(f->Refresh1); // two refreshes in a row list each socket once
     const QList<QStringList> listed = ours(rows(f->ListView1));
     const QList<QStringList> fromSs = ours(ssRows());
     QCOMPARE(listed, sortedExpected);
     QCOMPARE(fromSs, sortedExpected);
     QCOMPARE(m_boxes->count(), 0);
+    const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
+    if (!out.isEmpty())
+        ui::saveWindowPng(f, out + QStringLiteral("/pallox/frmPallox-filled.png"));
 
     // TCP rows come first, then UDP rows.
     bool seenUdp = false;
