@@ -105,6 +105,9 @@ bool isErrorType(unsigned char type)
 // Sends the request; on failure fills the reply's status and returns false.
 bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>& pkt, int ttl, EchoReply& r)
 {
+    // No option but the TTL: type of service 0 and no "don't fragment" flag.
+    const int noDf = IP_PMTUDISC_DONT;
+    setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &noDf, sizeof noDf);
     if (setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) < 0) {
         r.status = EchoGeneralFailure;
         return false;

@@ -50,5 +50,5 @@ QStringList Responder::requests() const
 
 QString requestLine(int ttl, int size)
 {
-    return QStringLiteral("ttl=%1 size=%2 data=%3").arg(ttl).arg(size).arg(QStringLiteral("41").repeated(size));
+    return QStringLiteral("ttl=%1 tos=0 df=0 size=%2 data=%3").arg(ttl).arg(size).arg(QStringLiteral("41").repeated(size));
 }

@@ -12,7 +12,7 @@ public:
     // mode: "reply", "silent" or "unreachable". False (see error()) when it cannot listen.
     bool start(TestNetwork& net, const QString& ns, const QString& mode, int delayMs = 0);
     void stop();
-    // One line per echo request seen: "ttl=<n> size=<n> data=<hex>".
+    // One line per echo request seen: "ttl=<n> tos=<n> df=<0|1> size=<n> data=<hex>".
     QStringList requests() const;
     QString error() const { return m_error; }
 
@@ -22,5 +22,5 @@ private:
     QString m_error;
 };
 
-// Request log line for `size` bytes of "A" arriving with the given TTL.
+// Request log line for `size` bytes of "A" arriving with the given TTL, no other option.
 QString requestLine(int ttl, int size);

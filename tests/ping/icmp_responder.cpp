@@ -76,7 +76,9 @@ int main(int argc, char** argv)
             std::snprintf(h, sizeof h, "%02x", buf[ihl + 8 + i]);
             hex += h;
         }
-        std::fprintf(log, "ttl=%u size=%zu data=%s\n", buf[8], dataSize, hex.c_str());
+        const bool dontFragment = buf[6] & 0x40;
+        std::fprintf(log, "ttl=%u tos=%u df=%d size=%zu data=%s\n", buf[8], buf[1], int(dontFragment), dataSize,
+                     hex.c_str());
         std::fflush(log);
         if (mode == "silent")
             continue;
