@@ -387,7 +387,7 @@ void FrmDownload::ecrireBloc(const QByteArray& bloc)
     bool ok = qint64(PositionEcriture) - 1 + bloc.size() < std::numeric_limits<qint32>::max();
     if (ok) {
         QFile f(FichierSortie);
-        ok = f.open(QIODevice::ReadWrite) && f.seek(PositionEcriture - 1) && f.write(bloc) == bloc.size();
+        ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) && f.write(bloc) == bloc.size();
         if (ok)
             PositionEcriture = qint32(f.pos() + 1);
     }

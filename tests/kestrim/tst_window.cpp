@@ -20,6 +20,7 @@
 #include "ui/Timer.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -43,6 +44,7 @@ private slots:
     void quitterEnregistre();
     void norvaneAbsent();
     void boutons();
+    void survol();
     void progression_data();
     void progression();
     void resultat_data();
@@ -241,6 +243,28 @@ void TstWindow::boutons()
     QVERIFY(!f->Timer_Seconde->isEnabled());
     QVERIFY(ui::isLoaded<Frmbug>()); // stopped before any average
     QCOMPARE(f->TextCmd->caption(), u"Connexion au serveur fermé..."_s);
+}
+
+void TstWindow::survol()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    const auto bouger = [](QWidget* w) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    const auto image = [](ui::Image* b) { return b->picture().toImage(); };
+    bouger(f->CmdTelecharger);
+    QCOMPARE(image(f->CmdTelecharger), f->Startmouse[1].toImage());
+    bouger(f->proxy);
+    QCOMPARE(image(f->proxy), f->Proxymouse[1].toImage());
+    bouger(f->CmdQuit);
+    QCOMPARE(image(f->CmdQuit), f->Fermermouse[1].toImage());
+    bouger(f->Interface);
+    QCOMPARE(image(f->CmdTelecharger), f->Startmouse[0].toImage());
+    QCOMPARE(image(f->proxy), f->Proxymouse[0].toImage());
+    QCOMPARE(image(f->CmdStop), f->Stopmouse[0].toImage());
+    QCOMPARE(image(f->CmdQuit), f->Fermermouse[0].toImage());
 }
 
 void TstWindow::progression_data()
