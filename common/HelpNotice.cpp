@@ -4,8 +4,7 @@
 #include "ui/CheckBox.h"
 
 HelpNotice::HelpNotice(const ui::InfoWindowSpec& spec, const QString& section, QWidget* parent)
-    : ui::InfoWindow(spec, parent)
-    , m_section(section)
+    : ui::InfoWindow(spec, parent), m_section(section)
 {
 }
 

@@ -3,7 +3,8 @@
 
 // An information window whose check box "Ne plus afficher cette fenêtre au prochain
 // démarrage..." makes its close image write "0" to the owning section's `Help` key.
-class HelpNotice : public ui::InfoWindow {
+class HelpNotice : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

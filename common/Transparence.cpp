@@ -35,11 +35,14 @@ void applyLoadTransparency(QWidget* window, bool needsNt5)
     if (needsNt5) {
         const QString os = IniLit(QStringLiteral("General"), QStringLiteral("OS"), QString());
         if (os == QStringLiteral("Windows 2000") || os == QStringLiteral("Windows XP"))
-            layered = settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QString()));
+            layered =
+                settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QString()));
     } else {
-        layered = settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QStringLiteral("0")));
+        layered = settingIsOne(
+            IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QStringLiteral("0")));
     }
     if (layered)
         ActiveTransparence(window);
-    ChangeVisibilité(window, settingVisibility(IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"))));
+    ChangeVisibilité(window, settingVisibility(IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"),
+                                                      QStringLiteral("90"))));
 }

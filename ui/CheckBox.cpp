@@ -2,17 +2,16 @@
 
 #include "ui/Fonts.h"
 
-namespace ui {
+namespace ui
+{
 
-CheckBox::CheckBox(QWidget* parent)
-    : QCheckBox(parent)
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
 {
     setFont(defaultFont());
     connect(this, &QCheckBox::toggled, this, [this] { emit Click(); });
 }
 
-CheckBox::CheckBox(QWidget* parent, const QRect& place, const QString& caption)
-    : CheckBox(parent)
+CheckBox::CheckBox(QWidget* parent, const QRect& place, const QString& caption) : CheckBox(parent)
 {
     setGeometry(place);
     setText(caption);

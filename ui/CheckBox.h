@@ -1,11 +1,13 @@
 #pragma once
 #include <QCheckBox>
 
-namespace ui {
+namespace ui
+{
 
 // A check box whose value is 0 (unticked) or 1 (ticked). Click comes at every change of
 // the value, by the user or by the program.
-class CheckBox : public QCheckBox {
+class CheckBox : public QCheckBox
+{
     Q_OBJECT
 
 public:

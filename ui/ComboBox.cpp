@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 
-namespace ui {
+namespace ui
+{
 
-ComboBox::ComboBox(QWidget* parent)
-    : QComboBox(parent)
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -22,8 +22,7 @@ ComboBox::ComboBox(QWidget* parent)
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit Click(); });
 }
 
-ComboBox::ComboBox(QWidget* parent, const QRect& place, const QStringList& items)
-    : ComboBox(parent)
+ComboBox::ComboBox(QWidget* parent, const QRect& place, const QStringList& items) : ComboBox(parent)
 {
     setGeometry(place);
     addItems(items);
@@ -46,8 +45,7 @@ int ComboBox::listIndex() const
 
 bool ComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress
-        && !controlKeyMarks().contains(event)) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress && !controlKeyMarks().contains(event)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int original = keyAsciiOf(key);
         if (original != 0) {

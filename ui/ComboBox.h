@@ -1,10 +1,12 @@
 #pragma once
 #include <QComboBox>
 
-namespace ui {
+namespace ui
+{
 
 // A combo box whose text can also be typed: the text is any text, in the list or not.
-class ComboBox : public QComboBox {
+class ComboBox : public QComboBox
+{
     Q_OBJECT
 
 public:

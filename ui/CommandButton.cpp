@@ -3,10 +3,10 @@
 #include "ui/Cursors.h"
 #include "ui/Fonts.h"
 
-namespace ui {
+namespace ui
+{
 
-CommandButton::CommandButton(QWidget* parent)
-    : QPushButton(parent)
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent)
 {
     setFont(defaultFont());
     setCursor(pointingHandCursor());

@@ -1,10 +1,12 @@
 #pragma once
 #include <QPushButton>
 
-namespace ui {
+namespace ui
+{
 
 // A push button with the pointing-hand pointer and a Click event.
-class CommandButton : public QPushButton {
+class CommandButton : public QPushButton
+{
     Q_OBJECT
 
 public:

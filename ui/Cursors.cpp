@@ -4,7 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace ui {
+namespace ui
+{
 
 QCursor pointingHandCursor()
 {

@@ -8,14 +8,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 int g_depth = 0;
 bool g_execRunning = false;
 } // namespace
 
-NestedLoopGuard::NestedLoopGuard() { ++g_depth; }
+NestedLoopGuard::NestedLoopGuard()
+{
+    ++g_depth;
+}
 
 NestedLoopGuard::~NestedLoopGuard()
 {
@@ -23,7 +28,10 @@ NestedLoopGuard::~NestedLoopGuard()
         detail::scheduleRelease();
 }
 
-int nestingDepth() { return g_depth; }
+int nestingDepth()
+{
+    return g_depth;
+}
 
 void doEvents()
 {
@@ -81,8 +89,12 @@ void endProgram(int code)
     QCoreApplication::exit(code);
 }
 
-namespace detail {
-bool programLoopRunning() { return g_execRunning; }
+namespace detail
+{
+bool programLoopRunning()
+{
+    return g_execRunning;
+}
 } // namespace detail
 
 } // namespace ui

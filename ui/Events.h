@@ -1,11 +1,12 @@
 #pragma once
-#include <QString>
 #include <cstdint>
 #include <functional>
+#include <QString>
 
 // The programs run their long work (ping cycle, downloads) inside the handler that started
 // it and let window events through while they wait; these are the calls they wait with.
-namespace ui {
+namespace ui
+{
 
 // Runs every pending window event once, without waiting for new ones.
 void doEvents();
@@ -28,7 +29,8 @@ void waitUntil(const std::function<bool()>& done);
 int nestingDepth();
 
 // Marks a nested event loop that is not one of ours (a pop-up menu, a foreign dialog).
-class NestedLoopGuard {
+class NestedLoopGuard
+{
 public:
     NestedLoopGuard();
     ~NestedLoopGuard();

@@ -3,7 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace ui {
+namespace ui
+{
 
 QFont defaultFont(qreal pointSize, bool bold)
 {
@@ -21,7 +22,8 @@ QFont defaultFont(qreal pointSize, bool bold)
 
 #include <QFontMetricsF>
 
-namespace ui {
+namespace ui
+{
 
 QFont fittedFont(const QFont& font, const QString& text, int width, qreal minPointSize)
 {

@@ -1,14 +1,16 @@
 #pragma once
 #include <QFont>
 
-namespace ui {
+namespace ui
+{
 
 // The programs' font: Verdana 8.25 pt where installed, else one metric-compatible fallback.
 QFont defaultFont(qreal pointSize = 8.25, bool bold = false);
 
 } // namespace ui
 
-namespace ui {
+namespace ui
+{
 
 // `font`, condensed and then made smaller (not below `minPointSize`) until `text` fits in
 // `width` pixels; the smallest tried when nothing fits.

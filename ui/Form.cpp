@@ -17,9 +17,11 @@
 #include <QWindow>
 #include <unordered_map>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 
 std::unordered_map<std::type_index, Form*>& defaults()
 {
@@ -54,7 +56,8 @@ void releaseNow()
 }
 
 // Shows every key press to the form before its control, when the form asks for it.
-class KeyPreviewFilter : public QObject {
+class KeyPreviewFilter : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -104,7 +107,8 @@ void installKeyPreview()
 
 } // namespace
 
-namespace detail {
+namespace detail
+{
 
 Form* defaultInstance(std::type_index type)
 {
@@ -164,11 +168,12 @@ void scheduleRelease()
 
 } // namespace detail
 
-QList<Form*> loadedForms() { return loaded(); }
+QList<Form*> loadedForms()
+{
+    return loaded();
+}
 
-Form::Form(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_serial(g_nextSerial++)
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), m_serial(g_nextSerial++)
 {
     installKeyPreview();
     setFont(defaultFont());
@@ -183,7 +188,10 @@ Form::~Form()
     detail::forgetForm(this);
 }
 
-void Form::setCaption(const QString& caption) { setWindowTitle(caption); }
+void Form::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
 void Form::setBorderStyle(BorderStyle style)
 {
@@ -221,7 +229,10 @@ void Form::setTopmost(bool on)
     applyFlags();
 }
 
-void Form::setClientSize(int width, int height) { setFixedSize(width, height); }
+void Form::setClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
 
 void Form::setBackColor(const QColor& colour)
 {

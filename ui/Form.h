@@ -6,7 +6,8 @@
 
 class QEventLoop;
 
-namespace ui {
+namespace ui
+{
 
 enum class BorderStyle { None, FixedSingle, FixedDialog };
 enum class StartPosition { Manual, CenterScreen, CenterOwner };
@@ -17,7 +18,8 @@ enum class ShowMode { Modeless, Modal };
 // focused control when keyPreview is on), Unload (which may refuse) and Resize.
 // Unload hides the window; a form made by ui::form<T>() is then released once no event loop
 // of ours is running, so a handler of it still on the stack keeps a live object.
-class Form : public QWidget {
+class Form : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -102,15 +104,15 @@ private:
     QEventLoop* m_modalLoop = nullptr;
 };
 
-namespace detail {
+namespace detail
+{
 Form* defaultInstance(std::type_index type);
 void adoptDefaultInstance(std::type_index type, Form* form);
 } // namespace detail
 
 // The one instance of a window class, made (Initialize, then Load) at the first touch after
 // it was last unloaded.
-template <class T>
-T* form()
+template <class T> T* form()
 {
     if (Form* f = detail::defaultInstance(typeid(T)))
         return static_cast<T*>(f);
@@ -120,15 +122,13 @@ T* form()
     return f;
 }
 
-template <class T>
-bool isLoaded()
+template <class T> bool isLoaded()
 {
     return detail::defaultInstance(typeid(T)) != nullptr;
 }
 
 // Unloads the default instance if it is loaded; true when it is (now) not loaded.
-template <class T>
-bool unloadForm()
+template <class T> bool unloadForm()
 {
     Form* f = detail::defaultInstance(typeid(T));
     return !f || f->unload();

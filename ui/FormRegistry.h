@@ -1,9 +1,11 @@
 #pragma once
 #include <QList>
 
-namespace ui {
+namespace ui
+{
 class Form;
-namespace detail {
+namespace detail
+{
 // Book-keeping shared by the form base and the event calls.
 void noteLoaded(Form* form);
 void noteUnloaded(Form* form);

@@ -1,6 +1,7 @@
 #include "ui/Hover.h"
 
-namespace ui {
+namespace ui
+{
 
 void applyHoverRow(const HoverRow& row, int buttons)
 {

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace ui {
+namespace ui
+{
 
 // One picture assignment: `button` gets element `index` of `pictures`.
 struct HoverAssignment {

@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace ui {
+namespace ui
+{
 
 int mouseButtonState(Qt::MouseButtons buttons)
 {
@@ -31,15 +32,13 @@ int shiftState(Qt::KeyboardModifiers modifiers)
     return state;
 }
 
-Image::Image(QWidget* parent)
-    : QWidget(parent)
+Image::Image(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-Image::Image(QWidget* parent, const QRect& place, const QPixmap& picture)
-    : Image(parent)
+Image::Image(QWidget* parent, const QRect& place, const QPixmap& picture) : Image(parent)
 {
     setGeometry(place);
     setPicture(picture);
@@ -106,14 +105,12 @@ void Image::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-ImageButton::ImageButton(QWidget* parent)
-    : Image(parent)
+ImageButton::ImageButton(QWidget* parent) : Image(parent)
 {
     setCursor(pointingHandCursor());
 }
 
-ImageButton::ImageButton(QWidget* parent, const QRect& place, const QString& toolTip)
-    : ImageButton(parent)
+ImageButton::ImageButton(QWidget* parent, const QRect& place, const QString& toolTip) : ImageButton(parent)
 {
     setGeometry(place);
     if (!toolTip.isEmpty())

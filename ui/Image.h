@@ -2,7 +2,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
 // Mouse-button state as the handlers receive it: 1 left, 2 right, 4 middle, added up;
 // shift state: 1 Shift, 2 Ctrl, 4 Alt.
@@ -11,7 +12,8 @@ int shiftState(Qt::KeyboardModifiers modifiers);
 
 // An image control: draws its picture at its top-left corner and nothing else, so what
 // lies beneath shows through where it has none. A skin's `Interface` is one.
-class Image : public QWidget {
+class Image : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -47,7 +49,8 @@ private:
 // An image control used as a button over the skin: no picture at first (the painted button
 // shows through), a tool tip and the pointing-hand pointer. Disabled, it gets neither
 // clicks nor pointer moves.
-class ImageButton : public Image {
+class ImageButton : public Image
+{
     Q_OBJECT
 
 public:

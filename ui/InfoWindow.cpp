@@ -7,11 +7,10 @@
 
 #include <QStyle>
 
-namespace ui {
+namespace ui
+{
 
-InfoWindow::InfoWindow(const InfoWindowSpec& spec, QWidget* parent)
-    : Form(parent)
-    , m_spec(spec)
+InfoWindow::InfoWindow(const InfoWindowSpec& spec, QWidget* parent) : Form(parent), m_spec(spec)
 {
     setBorderStyle(BorderStyle::None);
     setShowInTaskbar(false);
@@ -53,12 +52,16 @@ InfoWindow::InfoWindow(const InfoWindowSpec& spec, QWidget* parent)
         m_check = new CheckBox(this, spec.checkRect, spec.checkCaption);
         m_check->setBackColor(skin::CheckBack);
         // The long caption gets a narrower face rather than losing its end.
-        const int indicator = m_check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_check)
-                              + m_check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_check) + 4;
+        const int indicator =
+            m_check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_check) +
+            m_check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_check) + 4;
         m_check->setFont(fittedFont(m_check->font(), spec.checkCaption, spec.checkRect.width() - indicator));
     }
 }
 
-void InfoWindow::Close_Click() { unload(); }
+void InfoWindow::Close_Click()
+{
+    unload();
+}
 
 } // namespace ui

@@ -4,7 +4,8 @@
 
 #include <QMap>
 
-namespace ui {
+namespace ui
+{
 
 class CheckBox;
 class Image;
@@ -13,16 +14,16 @@ class Label;
 
 // What an information window shows. The defaults are the common 367 x 145 notice.
 struct InfoWindowSpec {
-    QString key;                      // the skin's cache key, unique per window
+    QString key; // the skin's cache key, unique per window
     QSize size{367, 145};
-    QString title;                    // white, centred in the band
+    QString title; // white, centred in the band
     QString text;
     QRect textRect{8, 24, 351, 57};
     QRect closeRect{141, 104, 85, 26};
     QString closeCaption = QStringLiteral("Fermer");
     Glyph closeGlyph = Glyph::Close;
     QString closeToolTip;
-    QString checkCaption;             // empty: no check box
+    QString checkCaption; // empty: no check box
     QRect checkRect{8, 120, 351, 13};
     bool topmost = true;
     QString skinToolTip;
@@ -32,7 +33,8 @@ struct InfoWindowSpec {
 // The programs' information window: borderless, centred on the screen, no taskbar button,
 // topmost unless told otherwise; a skin with the title band, a white title label, a text
 // label, a close image and, where it has one, a check box along the bottom.
-class InfoWindow : public Form {
+class InfoWindow : public Form
+{
     Q_OBJECT
 
 public:

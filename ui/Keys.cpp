@@ -1,10 +1,11 @@
 #include "ui/Keys.h"
 
+#include <memory>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <memory>
 
-namespace ui {
+namespace ui
+{
 
 int keyAsciiOf(const QKeyEvent* event)
 {
@@ -29,7 +30,8 @@ int keyAsciiOf(const QKeyEvent* event)
     return c == 127 ? 0 : c;
 }
 
-namespace {
+namespace
+{
 void sendMarked(QObject* receiver, QKeyEvent* event, KeyMarks& marks)
 {
     event->setAccepted(true);

@@ -6,7 +6,8 @@ class QEvent;
 class QKeyEvent;
 class QObject;
 
-namespace ui {
+namespace ui
+{
 
 // The character code a key press produces (13 for Enter, 8 for Backspace, 27 for Escape,
 // the character itself otherwise), or 0 for keys that produce none (arrows, F1, Shift...).
@@ -15,7 +16,8 @@ int keyAsciiOf(const QKeyEvent* event);
 // The key events a KeyPress stage has already seen and now passes on; that stage skips
 // them while they are delivered. Only those very events: keys typed meanwhile (inside a
 // nested wait) go through every stage as usual.
-class KeyMarks {
+class KeyMarks
+{
 public:
     bool contains(const QEvent* event) const { return m_events.contains(event); }
     void add(const QEvent* event) { m_events.append(event); }

@@ -5,10 +5,10 @@
 
 #include <QMouseEvent>
 
-namespace ui {
+namespace ui
+{
 
-Label::Label(QWidget* parent)
-    : QLabel(parent)
+Label::Label(QWidget* parent) : QLabel(parent)
 {
     setFont(defaultFont());
     setTextFormat(Qt::PlainText);
@@ -17,8 +17,7 @@ Label::Label(QWidget* parent)
     setAutoFillBackground(false);
 }
 
-Label::Label(QWidget* parent, const QRect& place, const QString& caption)
-    : Label(parent)
+Label::Label(QWidget* parent, const QRect& place, const QString& caption) : Label(parent)
 {
     setGeometry(place);
     setText(caption);
@@ -38,7 +37,10 @@ void Label::setForeColor(const QColor& colour)
     setPalette(p);
 }
 
-QColor Label::foreColor() const { return palette().color(QPalette::WindowText); }
+QColor Label::foreColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
 
 void Label::setBackColor(const QColor& colour)
 {
@@ -48,7 +50,10 @@ void Label::setBackColor(const QColor& colour)
     setAutoFillBackground(true);
 }
 
-void Label::setTransparent(bool on) { setAutoFillBackground(!on); }
+void Label::setTransparent(bool on)
+{
+    setAutoFillBackground(!on);
+}
 
 void Label::setBold(bool on)
 {

@@ -1,11 +1,13 @@
 #pragma once
 #include <QLabel>
 
-namespace ui {
+namespace ui
+{
 
 // A label: caption, alignment, colours, transparent or opaque background. Captions are
 // plain text and wrap at the label's width.
-class Label : public QLabel {
+class Label : public QLabel
+{
     Q_OBJECT
 
 public:

@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 
 QString& titleStore()
 {
@@ -41,10 +43,13 @@ QList<std::pair<MsgAnswer, QString>> buttonsOf(int style)
     case mb::OkCancel:
         return {{A::Ok, QStringLiteral("OK")}, {A::Cancel, QStringLiteral("Annuler")}};
     case mb::AbortRetryIgnore:
-        return {{A::Abort, QStringLiteral("&Abandonner")}, {A::Retry, QStringLiteral("&Recommencer")},
+        return {{A::Abort, QStringLiteral("&Abandonner")},
+                {A::Retry, QStringLiteral("&Recommencer")},
                 {A::Ignore, QStringLiteral("&Ignorer")}};
     case mb::YesNoCancel:
-        return {{A::Yes, QStringLiteral("&Oui")}, {A::No, QStringLiteral("&Non")}, {A::Cancel, QStringLiteral("Annuler")}};
+        return {{A::Yes, QStringLiteral("&Oui")},
+                {A::No, QStringLiteral("&Non")},
+                {A::Cancel, QStringLiteral("Annuler")}};
     case mb::YesNo:
         return {{A::Yes, QStringLiteral("&Oui")}, {A::No, QStringLiteral("&Non")}};
     case mb::RetryCancel:
@@ -88,19 +93,30 @@ std::optional<MsgAnswer> escapeAnswer(int style)
 
 } // namespace
 
-void setProgramTitle(const QString& title) { titleStore() = title; }
+void setProgramTitle(const QString& title)
+{
+    titleStore() = title;
+}
 
-QString programTitle() { return titleStore(); }
+QString programTitle()
+{
+    return titleStore();
+}
 
-MessageBoxSeam::MessageBoxSeam()
-    : m_previous(g_seam)
+MessageBoxSeam::MessageBoxSeam() : m_previous(g_seam)
 {
     g_seam = this;
 }
 
-MessageBoxSeam::~MessageBoxSeam() { g_seam = m_previous; }
+MessageBoxSeam::~MessageBoxSeam()
+{
+    g_seam = m_previous;
+}
 
-MessageBoxSeam* MessageBoxSeam::current() { return g_seam; }
+MessageBoxSeam* MessageBoxSeam::current()
+{
+    return g_seam;
+}
 
 MsgAnswer MessageBoxSeam::answer(const QString& text, int style, const QString& title)
 {

@@ -1,12 +1,14 @@
 #pragma once
+#include <functional>
 #include <QList>
 #include <QString>
-#include <functional>
 
-namespace ui {
+namespace ui
+{
 
 // Style flags of a message box: one button set plus one icon, plus optionally Foreground.
-namespace mb {
+namespace mb
+{
 constexpr int Ok = 0;
 constexpr int OkCancel = 1;
 constexpr int AbortRetryIgnore = 2;
@@ -42,7 +44,8 @@ struct MessageBoxRecord {
 // While one exists, boxes are not shown: each is recorded and answered from the queue of
 // answers, or with its first button when the queue is empty. Tests use it so that no test
 // ever waits on a box.
-class MessageBoxSeam {
+class MessageBoxSeam
+{
 public:
     MessageBoxSeam();
     ~MessageBoxSeam();

@@ -3,9 +3,11 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 constexpr char kLayered[] = "norvaneLayered";
 constexpr char kAlpha[] = "norvaneAlpha";
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
-#include <QtGlobal>
 #include <optional>
+#include <QtGlobal>
 
 class QWidget;
 
-namespace ui {
+namespace ui
+{
 
 // Translucent windows. A window must be made layered before its alpha shows; the alpha
 // asked for is kept on the window either way, so tests can read it where the desktop

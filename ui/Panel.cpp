@@ -2,16 +2,15 @@
 
 #include "ui/Fonts.h"
 
-namespace ui {
+namespace ui
+{
 
-Panel::Panel(QWidget* parent)
-    : QFrame(parent)
+Panel::Panel(QWidget* parent) : QFrame(parent)
 {
     setFont(defaultFont());
 }
 
-Panel::Panel(QWidget* parent, const QRect& place, const QColor& back)
-    : Panel(parent)
+Panel::Panel(QWidget* parent, const QRect& place, const QColor& back) : Panel(parent)
 {
     setGeometry(place);
     setBackColor(back);

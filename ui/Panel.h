@@ -1,10 +1,12 @@
 #pragma once
 #include <QFrame>
 
-namespace ui {
+namespace ui
+{
 
 // A plain container with a background colour and an optional thin frame (frames, panels).
-class Panel : public QFrame {
+class Panel : public QFrame
+{
     Q_OBJECT
 
 public:

@@ -2,23 +2,22 @@
 
 #include "ui/Image.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <QMouseEvent>
+#include <QPainter>
 
-namespace ui {
+namespace ui
+{
 
-PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent)
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-PictureBox::PictureBox(QWidget* parent, const QRect& place)
-    : PictureBox(parent)
+PictureBox::PictureBox(QWidget* parent, const QRect& place) : PictureBox(parent)
 {
     setGeometry(place);
 }
@@ -121,10 +120,26 @@ void PictureBox::lineTo(int x, int y)
 void PictureBox::bitBlt(int dx, int dy, int w, int h, const PictureBox& source, int sx, int sy)
 {
     // Clip the block to both images.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min({w, source.m_image.width() - sx, m_image.width() - dx});
     h = std::min({h, source.m_image.height() - sy, m_image.height() - dy});
     if (w <= 0 || h <= 0)
@@ -132,7 +147,8 @@ void PictureBox::bitBlt(int dx, int dy, int w, int h, const PictureBox& source, 
     const std::size_t bytes = std::size_t(w) * sizeof(QRgb);
     if (&source == this && dy > sy) {
         for (int row = h - 1; row >= 0; --row)
-            std::memmove(m_image.scanLine(dy + row) + dx * 4, m_image.constScanLine(sy + row) + sx * 4, bytes);
+            std::memmove(m_image.scanLine(dy + row) + dx * 4, m_image.constScanLine(sy + row) + sx * 4,
+                         bytes);
     } else {
         for (int row = 0; row < h; ++row) {
             const uchar* from = source.m_image.constScanLine(sy + row) + sx * 4;
@@ -142,7 +158,10 @@ void PictureBox::bitBlt(int dx, int dy, int w, int h, const PictureBox& source, 
     update(QRect(dx, dy, w, h));
 }
 
-void PictureBox::refresh() { update(); }
+void PictureBox::refresh()
+{
+    update();
+}
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
@@ -153,7 +172,8 @@ void PictureBox::paintEvent(QPaintEvent* event)
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit MouseMove(mouseButtonState(event->buttons()), shiftState(event->modifiers()), float(at.x()), float(at.y()));
+    emit MouseMove(mouseButtonState(event->buttons()), shiftState(event->modifiers()), float(at.x()),
+                   float(at.y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)

@@ -2,11 +2,13 @@
 #include <QImage>
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
 // A picture box whose drawing is kept in a persistent image (shown at every repaint).
 // Coordinates are pixels of the image: scaleWidth() x scaleHeight().
-class PictureBox : public QWidget {
+class PictureBox : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -2,15 +2,12 @@
 
 #include <QPainter>
 
-namespace ui {
-
-ProgressBar::ProgressBar(QWidget* parent)
-    : QWidget(parent)
+namespace ui
 {
-}
 
-ProgressBar::ProgressBar(QWidget* parent, const QRect& place)
-    : ProgressBar(parent)
+ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {}
+
+ProgressBar::ProgressBar(QWidget* parent, const QRect& place) : ProgressBar(parent)
 {
     setGeometry(place);
 }

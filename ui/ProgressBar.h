@@ -1,10 +1,12 @@
 #pragma once
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
 // A progress bar: a value between 0 and a maximum, drawn as a filled share.
-class ProgressBar : public QWidget {
+class ProgressBar : public QWidget
+{
     Q_OBJECT
 
 public:

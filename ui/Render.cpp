@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
 QImage renderWindow(QWidget* window)
 {

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-namespace ui {
+namespace ui
+{
 
 // The window as it is drawn (client area, children included), for tests and pictures.
 QImage renderWindow(QWidget* window);

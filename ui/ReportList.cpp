@@ -4,10 +4,10 @@
 
 #include <QHeaderView>
 
-namespace ui {
+namespace ui
+{
 
-ReportList::ReportList(QWidget* parent)
-    : QTreeWidget(parent)
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent)
 {
     setFont(defaultFont());
     setRootIsDecorated(false);
@@ -19,8 +19,7 @@ ReportList::ReportList(QWidget* parent)
     header()->setSectionsMovable(false);
 }
 
-ReportList::ReportList(QWidget* parent, const QRect& place)
-    : ReportList(parent)
+ReportList::ReportList(QWidget* parent, const QRect& place) : ReportList(parent)
 {
     setGeometry(place);
 }

@@ -2,11 +2,13 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-namespace ui {
+namespace ui
+{
 
 // A list in report view: column headers with a text and a width, rows of an item text and
 // its sub-items.
-class ReportList : public QTreeWidget {
+class ReportList : public QTreeWidget
+{
     Q_OBJECT
 
 public:

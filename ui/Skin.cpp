@@ -9,9 +9,11 @@
 #include <QPainterPath>
 #include <QtMath>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 
 QHash<QString, QPixmap>& cache()
 {
@@ -30,7 +32,8 @@ QPen glyphPen(const QColor& colour, qreal width)
 // A circular arrow around the centre, from `start` degrees sweeping `span`, head at the end.
 void circularArrow(QPainter& p, const QRectF& b, qreal start, qreal span, const QColor& c, qreal w)
 {
-    const QRectF ring = b.adjusted(b.width() * 0.18, b.height() * 0.18, -b.width() * 0.18, -b.height() * 0.18);
+    const QRectF ring =
+        b.adjusted(b.width() * 0.18, b.height() * 0.18, -b.width() * 0.18, -b.height() * 0.18);
     p.setPen(glyphPen(c, w));
     p.setBrush(Qt::NoBrush);
     p.drawArc(ring, qRound(start * 16), qRound(span * 16));
@@ -259,8 +262,10 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& b, const QColor& c)
     }
     case Glyph::Close:
         p.setPen(glyphPen(c, stroke * 1.1));
-        p.drawLine(QPointF(b.left() + w * 0.26, b.top() + w * 0.26), QPointF(b.right() - w * 0.26, b.bottom() - w * 0.26));
-        p.drawLine(QPointF(b.right() - w * 0.26, b.top() + w * 0.26), QPointF(b.left() + w * 0.26, b.bottom() - w * 0.26));
+        p.drawLine(QPointF(b.left() + w * 0.26, b.top() + w * 0.26),
+                   QPointF(b.right() - w * 0.26, b.bottom() - w * 0.26));
+        p.drawLine(QPointF(b.right() - w * 0.26, b.top() + w * 0.26),
+                   QPointF(b.left() + w * 0.26, b.bottom() - w * 0.26));
         break;
     case Glyph::Ok:
     case Glyph::Check: {
@@ -408,12 +413,15 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
         // Tall button: glyph above, caption below.
         const qreal textH = fm.height() + 2;
         const qreal side = qMin(inner.height() - textH - 2, qMin<qreal>(inner.width() - 8, 30));
-        const QRectF g(inner.center().x() - side / 2, inner.top() + (inner.height() - textH - side) / 2, side, side);
+        const QRectF g(inner.center().x() - side / 2, inner.top() + (inner.height() - textH - side) / 2, side,
+                       side);
         paintGlyph(p, button.glyph, g, glyphColour);
         p.setPen(textColour);
-        p.drawText(QRectF(inner.left(), inner.bottom() - textH, inner.width(), textH), Qt::AlignCenter, button.caption);
-    } else if (hasGlyph && hasCaption
-               && qMin<qreal>(inner.height() - 2, 18) + 4 + fm.horizontalAdvance(button.caption) <= inner.width()) {
+        p.drawText(QRectF(inner.left(), inner.bottom() - textH, inner.width(), textH), Qt::AlignCenter,
+                   button.caption);
+    } else if (hasGlyph && hasCaption &&
+               qMin<qreal>(inner.height() - 2, 18) + 4 + fm.horizontalAdvance(button.caption) <=
+                   inner.width()) {
         // Low button: glyph left of the caption, centred together.
         const qreal side = qMin<qreal>(inner.height() - 2, 18);
         const qreal textW = fm.horizontalAdvance(button.caption);
@@ -421,8 +429,8 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
         const qreal x = inner.left() + (inner.width() - total) / 2;
         paintGlyph(p, button.glyph, QRectF(x, inner.center().y() - side / 2, side, side), glyphColour);
         p.setPen(textColour);
-        p.drawText(QRectF(x + side + 4, inner.top(), textW + 2, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   button.caption);
+        p.drawText(QRectF(x + side + 4, inner.top(), textW + 2, inner.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, button.caption);
     } else if (hasCaption) {
         // No room for the glyph: the caption alone, narrowed if it must be.
         p.setFont(fittedFont(font, button.caption, int(inner.width())));
@@ -430,7 +438,9 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
         p.drawText(inner, Qt::AlignCenter, button.caption);
     } else if (hasGlyph) {
         const qreal side = qMin(inner.width(), inner.height()) - 2;
-        paintGlyph(p, button.glyph, QRectF(inner.center().x() - side / 2, inner.center().y() - side / 2, side, side), glyphColour);
+        paintGlyph(p, button.glyph,
+                   QRectF(inner.center().x() - side / 2, inner.center().y() - side / 2, side, side),
+                   glyphColour);
     }
     p.restore();
 }
@@ -449,7 +459,8 @@ QPixmap skinPicture(const SkinSpec& spec)
     return pm;
 }
 
-namespace {
+namespace
+{
 // The skin without its buttons: what lies under each button's picture.
 QPixmap bareSkin(const SkinSpec& spec)
 {
@@ -483,7 +494,8 @@ PictureArray buttonPictures(const SkinSpec& spec, int index)
         }
         // The button's picture carries the skin beneath it, so its rounded corners blend in.
         const qreal dpr = pixelRatio();
-        QPixmap pm = bareSkin(spec).copy(QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
+        QPixmap pm = bareSkin(spec).copy(
+            QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
         pm.setDevicePixelRatio(dpr);
         {
             QPainter p(&pm);
@@ -507,6 +519,9 @@ PictureArray buttonPictures(const SkinSpec& spec, const QString& name)
     return {};
 }
 
-void clearSkinCache() { cache().clear(); }
+void clearSkinCache()
+{
+    cache().clear();
+}
 
 } // namespace ui

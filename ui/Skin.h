@@ -5,10 +5,12 @@
 #include <QString>
 #include <vector>
 
-namespace ui {
+namespace ui
+{
 
 // The programs' colours, one style for every window.
-namespace skin {
+namespace skin
+{
 inline const QColor Body{236, 236, 236};
 inline const QColor Band{0, 78, 153};
 inline const QColor BandLight{0, 104, 196};
@@ -22,14 +24,33 @@ inline const QColor CheckBack{228, 234, 242};
 
 // Pictures drawn on painted buttons, by code.
 enum class Glyph {
-    None, Logo, Download, Upload, Network, Reset, Quit, Play, Stop, Globe, Update, Copy,
-    Close, Ok, Proxy, Refresh, Info, Warning, Options, News, Check
+    None,
+    Logo,
+    Download,
+    Upload,
+    Network,
+    Reset,
+    Quit,
+    Play,
+    Stop,
+    Globe,
+    Update,
+    Copy,
+    Close,
+    Ok,
+    Proxy,
+    Refresh,
+    Info,
+    Warning,
+    Options,
+    News,
+    Check
 };
 
 struct SkinButton {
-    QString name;      // the image control that lies over it
-    QRect rect;        // in client pixels
-    QString caption;   // may be empty
+    QString name;    // the image control that lies over it
+    QRect rect;      // in client pixels
+    QString caption; // may be empty
     Glyph glyph = Glyph::None;
 };
 
@@ -37,7 +58,7 @@ struct SkinButton {
 struct SkinField {
     QRect rect;
     QColor fill = Qt::white;
-    QString heading;   // small bold text painted just above the field, if any
+    QString heading; // small bold text painted just above the field, if any
 };
 
 // A text painted into the skin itself (static headings, the splash banner's name).
@@ -52,13 +73,13 @@ struct SkinText {
 
 // A window's own table: everything its background picture shows.
 struct SkinSpec {
-    QString key;          // cache key, unique per window ("kestrim/FrmDownload"); empty: no cache
+    QString key; // cache key, unique per window ("kestrim/FrmDownload"); empty: no cache
     QSize size;
-    int band = 18;        // height of the title band across the top; 0: none
-    QString title;        // painted in the band; most windows put a label there instead
+    int band = 18; // height of the title band across the top; 0: none
+    QString title; // painted in the band; most windows put a label there instead
     QColor body = skin::Body;
     QColor bandColour = skin::Band;
-    bool outline = true;  // a one-pixel frame, for borderless windows
+    bool outline = true; // a one-pixel frame, for borderless windows
     std::vector<SkinField> fields;
     std::vector<SkinButton> buttons;
     std::vector<SkinText> texts;

@@ -5,10 +5,10 @@
 #include <QPainterPath>
 #include <QPointer>
 
-namespace ui {
+namespace ui
+{
 
-SpinButton::SpinButton(QWidget* parent)
-    : QWidget(parent)
+SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
     m_repeat.setSingleShot(false);
     connect(&m_repeat, &QTimer::timeout, this, &SpinButton::repeat);

@@ -2,13 +2,15 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace ui {
+namespace ui
+{
 
 // A spin button: two arrows, a value, a step and limits. An arrow press moves the value by
 // one step toward its arrow, kept within the limits, then comes the arrow's event (SpinUp or
 // SpinDown), after Change when the value changed. A value set by the program is kept as
 // given, even outside the limits; an arrow then only moves it back toward them.
-class SpinButton : public QWidget {
+class SpinButton : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace ui {
+namespace ui
+{
 
-TextBox::TextBox(QWidget* parent, bool multiLine)
-    : QWidget(parent)
+TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,8 +34,7 @@ TextBox::TextBox(QWidget* parent, bool multiLine)
     setFont(defaultFont());
 }
 
-TextBox::TextBox(QWidget* parent, const QRect& place, bool multiLine)
-    : TextBox(parent, multiLine)
+TextBox::TextBox(QWidget* parent, const QRect& place, bool multiLine) : TextBox(parent, multiLine)
 {
     setGeometry(place);
 }
@@ -45,7 +44,10 @@ QWidget* TextBox::editor() const
     return m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_multi);
 }
 
-QString TextBox::text() const { return m_line ? m_line->text() : m_multi->toPlainText(); }
+QString TextBox::text() const
+{
+    return m_line ? m_line->text() : m_multi->toPlainText();
+}
 
 void TextBox::setText(const QString& text)
 {
@@ -65,7 +67,10 @@ void TextBox::setReadOnly(bool on)
         m_multi->setReadOnly(on);
 }
 
-bool TextBox::isReadOnly() const { return m_line ? m_line->isReadOnly() : m_multi->isReadOnly(); }
+bool TextBox::isReadOnly() const
+{
+    return m_line ? m_line->isReadOnly() : m_multi->isReadOnly();
+}
 
 void TextBox::setBorder(bool on)
 {

@@ -4,10 +4,12 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace ui {
+namespace ui
+{
 
 // A text box, single-line or multi-line (with both scroll bars), read-only or disabled.
-class TextBox : public QWidget {
+class TextBox : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -2,12 +2,11 @@
 
 #include <QPointer>
 
-namespace ui {
+namespace ui
+{
 
 Timer::Timer(QObject* parent, int interval, bool enabled)
-    : QObject(parent)
-    , m_interval(interval)
-    , m_enabled(enabled)
+    : QObject(parent), m_interval(interval), m_enabled(enabled)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Timer::fire);

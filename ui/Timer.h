@@ -2,12 +2,14 @@
 #include <QObject>
 #include <QTimer>
 
-namespace ui {
+namespace ui
+{
 
 // A window timer: Interval in milliseconds, Enabled, and the Timer event (Tick). An interval of 0
 // stops it. Setting Enabled or Interval starts the count again. A tick does not come again
 // while the handler of the previous one is still running.
-class Timer : public QObject {
+class Timer : public QObject
+{
     Q_OBJECT
 
 public:

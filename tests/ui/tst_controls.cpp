@@ -15,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TstControls : public QObject {
+class TstControls : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -150,8 +151,10 @@ private slots:
     void reportList()
     {
         ui::ReportList list(nullptr, QRect(0, 0, 568, 305));
-        const QList<std::pair<QString, int>> headers = {{u"Protocole"_s, 65}, {u"Applications"_s, 128},
-                                                        {u"Adresses distantes"_s, 128}, {u"Adresses Locales"_s, 128},
+        const QList<std::pair<QString, int>> headers = {{u"Protocole"_s, 65},
+                                                        {u"Applications"_s, 128},
+                                                        {u"Adresses distantes"_s, 128},
+                                                        {u"Adresses Locales"_s, 128},
                                                         {u"Statut"_s, 90}};
         for (const auto& [text, width] : headers)
             list.addColumnHeader(text, width);

@@ -5,16 +5,18 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
-#include <QApplication>
 #include <functional>
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 // Records its events; refuses to unload while `refuse` is set.
-class Probe : public ui::Form {
+class Probe : public ui::Form
+{
 public:
     QStringList events;
     bool refuse = false;
@@ -47,11 +49,14 @@ public:
     }
 };
 
-class Other : public Probe {};
+class Other : public Probe
+{
+};
 
 } // namespace
 
-class TstForms : public QObject {
+class TstForms : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -120,10 +125,14 @@ private slots:
         QTest::addColumn<QString>("swallowed");
         QTest::addColumn<QString>("expectedText");
         QTest::addColumn<int>("previewCalls");
-        QTest::newRow("no preview") << false << QStringLiteral("abc") << QString() << QStringLiteral("abc") << 0;
-        QTest::newRow("preview passes keys on") << true << QStringLiteral("abc") << QString() << QStringLiteral("abc") << 3;
-        QTest::newRow("preview swallows") << true << QStringLiteral("abc") << QStringLiteral("b") << QStringLiteral("ac") << 3;
-        QTest::newRow("preview changes the key") << true << QStringLiteral("axa") << QString() << QStringLiteral("aya") << 3;
+        QTest::newRow("no preview") << false << QStringLiteral("abc") << QString() << QStringLiteral("abc")
+                                    << 0;
+        QTest::newRow("preview passes keys on")
+            << true << QStringLiteral("abc") << QString() << QStringLiteral("abc") << 3;
+        QTest::newRow("preview swallows")
+            << true << QStringLiteral("abc") << QStringLiteral("b") << QStringLiteral("ac") << 3;
+        QTest::newRow("preview changes the key")
+            << true << QStringLiteral("axa") << QString() << QStringLiteral("aya") << 3;
     }
 
     void keyPreviewSeesKeysFirst()

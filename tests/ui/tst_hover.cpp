@@ -10,11 +10,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // The monitor's left column, its two top-right buttons, the logo and a label, with the
 // main window's table of hover assignments.
-class HoverWindow : public ui::Form {
+class HoverWindow : public ui::Form
+{
 public:
     QMap<QString, ui::ImageButton*> buttons;
     QMap<QString, ui::PictureArray> arrays;
@@ -86,7 +88,8 @@ public:
 
 } // namespace
 
-class TstHover : public QObject {
+class TstHover : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -100,19 +103,18 @@ private slots:
 
         QTest::newRow("down the column, one after the other")
             << QStringList{} << QStringList{u"Download"_s, u"Upload"_s, u"Palloxs"_s, u"Raz"_s, u"Quit"_s}
-            << QStringList{u"Download=normal"_s, u"Upload=normal"_s, u"Palloxs=normal"_s, u"Raz=normal"_s, u"Quit=high"_s};
+            << QStringList{u"Download=normal"_s, u"Upload=normal"_s, u"Palloxs=normal"_s, u"Raz=normal"_s,
+                           u"Quit=high"_s};
         QTest::newRow("fast move skipping a button keeps the first lit")
             << QStringList{} << QStringList{u"Download"_s, u"Palloxs"_s}
             << QStringList{u"Download=high"_s, u"Upload=normal"_s, u"Palloxs=high"_s, u"Raz=normal"_s};
         QTest::newRow("the background restores every button")
             << QStringList{} << QStringList{u"Download"_s, u"Options"_s, u"About"_s, u"Interface"_s}
             << QStringList{u"Download=normal"_s, u"Options=normal"_s, u"About=normal"_s, u"News=normal"_s};
-        QTest::newRow("neighbours side by side")
-            << QStringList{} << QStringList{u"Options"_s, u"News"_s}
-            << QStringList{u"Options=normal"_s, u"News=high"_s};
+        QTest::newRow("neighbours side by side") << QStringList{} << QStringList{u"Options"_s, u"News"_s}
+                                                 << QStringList{u"Options=normal"_s, u"News=high"_s};
         QTest::newRow("a move onto a label restores nothing")
-            << QStringList{} << QStringList{u"Download"_s, u"label"_s}
-            << QStringList{u"Download=high"_s};
+            << QStringList{} << QStringList{u"Download"_s, u"label"_s} << QStringList{u"Download=high"_s};
         QTest::newRow("a drag with the button held changes nothing")
             << QStringList{} << QStringList{u"Download"_s, u"+Download"_s, u"+Upload"_s, u"+Interface"_s}
             << QStringList{u"Download=high"_s, u"Upload=normal"_s};

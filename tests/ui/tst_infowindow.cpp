@@ -17,7 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString outputPath(const QString& name)
 {
@@ -45,7 +46,8 @@ ui::InfoWindowSpec helpSpec()
 
 // A skinned window in the style of the download test: painted fields and buttons, labels
 // and controls over them, and hover pictures.
-class SkinnedWindow : public ui::Form {
+class SkinnedWindow : public ui::Form
+{
 public:
     ui::SkinSpec spec;
     ui::ImageButton* start = nullptr;
@@ -69,7 +71,8 @@ public:
         spec.fields = {{QRect(168, 32, 233, 17), QColor(240, 245, 250), QString()},
                        {QRect(16, 156, 401, 17), Qt::white, u"Progression"_s},
                        {QRect(16, 180, 401, 56), QColor(250, 251, 253), QString()}};
-        spec.texts = {{QRect(120, 58, 190, 17), u"Type de connexion :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, true}};
+        spec.texts = {{QRect(120, 58, 190, 17), u"Type de connexion :"_s, ui::skin::Caption,
+                       Qt::AlignRight | Qt::AlignVCenter, 8.25, true}};
         spec.buttons = {{u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
                         {u"CmdTelecharger"_s, QRect(24, 246, 85, 54), u"Lancer"_s, ui::Glyph::Download},
                         {u"CmdStop"_s, QRect(109, 246, 85, 54), u"Arrêter"_s, ui::Glyph::Stop},
@@ -93,7 +96,7 @@ public:
             {{24, 186, 70, 17}, u"Taille Totale :"_s}, {{96, 186, 57, 17}, u"2 000 Ko"_s},
             {{160, 186, 70, 17}, u"Taille reçue :"_s}, {{232, 186, 65, 17}, u"812 Ko"_s},
             {{24, 212, 90, 17}, u"Temps restant :"_s}, {{114, 212, 40, 17}, u"4 s"_s},
-            {{160, 212, 80, 17}, u"Temps passé :"_s}, {{240, 212, 40, 17}, u"3 s"_s},
+            {{160, 212, 80, 17}, u"Temps passé :"_s},  {{240, 212, 40, 17}, u"3 s"_s},
             {{296, 212, 60, 17}, u"Vitesse M :"_s}};
         for (const auto& [r, t] : texts)
             new ui::Label(this, r, t);
@@ -125,7 +128,8 @@ QStringList labelTexts(QWidget* w)
 
 } // namespace
 
-class TstInfoWindow : public QObject {
+class TstInfoWindow : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -153,7 +157,8 @@ private slots:
         QCOMPARE(w.titleLabel()->foreColor(), QColor(Qt::white));
         QVERIFY(w.textLabel()->caption().startsWith(u"Afin de garantir"_s));
         QVERIFY(w.checkBox());
-        QVERIFY(w.checkBox()->caption().startsWith(u"Ne plus afficher cette fenêtre au prochain démarrage"_s));
+        QVERIFY(
+            w.checkBox()->caption().startsWith(u"Ne plus afficher cette fenêtre au prochain démarrage"_s));
         QCOMPARE(w.closeButton()->geometry(), QRect(136, 76, 85, 26));
         QCOMPARE(w.closeButton()->toolTip(), u"Fermer la page d'informations"_s);
         QVERIFY(w.closeButton()->cursor().pixmap().size() == QSize(32, 32));
@@ -185,7 +190,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.checkBox()->setValue(ticked ? 1 : 0);
-        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, w.closeButton()->geometry().center());
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w.closeButton()->geometry().center());
         QVERIFY(!w.isVisible());
         QVERIFY(!w.isFormLoaded());
         QCOMPARE(IniLit(u"Download"_s, u"Help"_s, u"?"_s), help);

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // Presses the button captioned `caption` of the modal box once it is open; records what it saw.
 struct BoxPresser {
@@ -50,7 +51,8 @@ struct BoxPresser {
 
 } // namespace
 
-class TstMsgBox : public QObject {
+class TstMsgBox : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TstTransparence : public QObject {
+class TstTransparence : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -64,10 +65,13 @@ private slots:
             << u"[General]\r\nTransparence=1\r\nVisibilité=50\r\n"_s << false << true << 127;
         QTest::newRow("transparence 1, visibilite 100")
             << u"[General]\r\nTransparence=1\r\nVisibilité=100\r\n"_s << false << true << 255;
-        QTest::newRow("transparence 0") << u"[General]\r\nTransparence=0\r\nVisibilité=30\r\n"_s << false << false << 76;
+        QTest::newRow("transparence 0")
+            << u"[General]\r\nTransparence=0\r\nVisibilité=30\r\n"_s << false << false << 76;
         QTest::newRow("transparence 2") << u"[General]\r\nTransparence=2\r\n"_s << false << false << 229;
-        QTest::newRow("transparence 1.4 rounds to 1") << u"[General]\r\nTransparence=1.4\r\n"_s << false << true << 229;
-        QTest::newRow("transparence not a number") << u"[General]\r\nTransparence=oui\r\n"_s << false << false << 229;
+        QTest::newRow("transparence 1.4 rounds to 1")
+            << u"[General]\r\nTransparence=1.4\r\n"_s << false << true << 229;
+        QTest::newRow("transparence not a number")
+            << u"[General]\r\nTransparence=oui\r\n"_s << false << false << 229;
         QTest::newRow("visibilite not a number counts as 90")
             << u"[General]\r\nTransparence=1\r\nVisibilité=abc\r\n"_s << false << true << 229;
         QTest::newRow("visibilite above 255 counts as 90")
