@@ -38,7 +38,7 @@ IcmpHelper& IcmpHelper::instance()
     return helper;
 }
 
-IcmpHelper::~IcmpHelper() { stop(); }
+IcmpHelper::~IcmpHelper() { end(); }
 
 QString IcmpHelper::helperPath()
 {
@@ -50,7 +50,10 @@ QString IcmpHelper::helperPath()
 
 bool IcmpHelper::start()
 {
-    stop();
+    end();
+    if (nowMs() < m_retryAt)
+        return false;
+    m_retryAt = nowMs() + kRetryMs;
     const QByteArray path = QFile::encodeName(helperPath());
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0)
@@ -72,13 +75,20 @@ bool IcmpHelper::start()
     m_pid = pid;
     QByteArray line;
     if (!readLine(line, kGraceMs) || line != "ready") {
-        stop();
+        end();
         return false;
     }
+    m_retryAt = 0;
     return true;
 }
 
 void IcmpHelper::stop()
+{
+    end();
+    m_retryAt = 0;
+}
+
+void IcmpHelper::end()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -149,18 +159,18 @@ EchoReply IcmpHelper::echo(std::uint32_t address, const QByteArray& data, int tt
             sent += n;
         }
         if (sent < request.size()) {
-            stop();
+            end();
             continue;
         }
         QByteArray line;
         if (!readLine(line, timeoutMs + kGraceMs)) {
-            stop();
+            end();
             return r;
         }
         unsigned status = 0, rtt = 0, a = 0, b = 0, c = 0, d = 0;
         if (std::sscanf(line.constData(), "%u %u %u.%u.%u.%u", &status, &rtt, &a, &b, &c, &d) != 6 || a > 255 ||
             b > 255 || c > 255 || d > 255) {
-            stop();
+            end();
             return r;
         }
         r.status = status;

@@ -18,9 +18,13 @@ class IcmpHelper {
 public:
     static IcmpHelper& instance();
 
+    // A helper that cannot start (missing, or refused its capability) is tried again only
+    // after kRetryMs: until then echoes fail at once instead of starting a process each.
     EchoReply echo(std::uint32_t address, const QByteArray& data, int ttl, int timeoutMs);
-    // Ends the helper (it is started again at the next echo).
+    // Ends the helper; the next echo starts it again at once.
     void stop();
+
+    static constexpr int kRetryMs = 5000;
 
     // The helper's file: NORVANE_ICMP_HELPER, else "icmp-helper" in the program folder.
     static QString helperPath();
@@ -30,11 +34,13 @@ public:
 private:
     IcmpHelper() = default;
     bool start();
+    void end();
     bool readLine(QByteArray& line, int timeoutMs);
 
     int m_fd = -1;
     pid_t m_pid = 0;
     QByteArray m_pending;
+    std::int64_t m_retryAt = 0; // monotonic ms before which no start is tried
 };
 
 } // namespace platform

@@ -72,6 +72,7 @@ void TestIcmpHelper::cleanup()
 {
     platform::IcmpHelper::instance().stop();
     qunsetenv("NORVANE_ICMP_HELPER");
+    qunsetenv("NORVANE_ICMP_PATH");
 }
 
 void TestIcmpHelper::protocol_data()
@@ -175,8 +176,10 @@ void TestIcmpHelper::privilege()
     const QString wrapper = QFileInfo(helper).path() + QStringLiteral("/as-nobody.sh");
     QFile w(wrapper);
     QVERIFY(w.open(QIODevice::WriteOnly));
-    w.write("#!/bin/sh\nexec " + QFile::encodeName(setpriv()) + ' ' + QFile::encodeName(asNobody(helper).join(u' ')) +
-            '\n');
+    const QString runs = QFileInfo(helper).path() + QStringLiteral("/runs.log");
+    QFile::remove(runs);
+    w.write("#!/bin/sh\necho run >> " + QFile::encodeName(runs) + "\nexec " + QFile::encodeName(setpriv()) + ' ' +
+            QFile::encodeName(asNobody(helper).join(u' ')) + '\n');
     w.close();
     w.setPermissions(w.permissions() | QFile::ExeOwner);
     qputenv("NORVANE_ICMP_HELPER", QFile::encodeName(wrapper));
@@ -187,8 +190,13 @@ void TestIcmpHelper::privilege()
     qputenv("NORVANE_ICMP_PATH", "helper");
     mPing::SetPingTarget(u"127.0.0.1"_qs);
     const QString text = mPing::PingHost(32, 50);
-    qunsetenv("NORVANE_ICMP_PATH");
     QVERIFY2(QRegularExpression(pingText).match(text).hasMatch(), qPrintable(text));
+    // One helper serves every echo; one that may not send is not started again at each echo.
+    QCOMPARE(mPing::PingHost(32, 50).endsWith(u" ms"_qs), grant);
+    qunsetenv("NORVANE_ICMP_PATH");
+    QFile log(runs);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), QByteArray("run\n"));
 }
 
 QTEST_GUILESS_MAIN(TestIcmpHelper)
