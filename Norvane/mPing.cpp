@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace mPing {
+namespace mPing
+{
 
 std::int32_t TargetIP = 0;
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t kTimeout = 2000;
 constexpr std::int32_t kMaxTimeout = 32767;
@@ -38,14 +40,21 @@ std::int32_t ResolveAddress(const QString& host)
     return ResolveHostName(host);
 }
 
-std::int32_t ParseIPAddress(const QString& text) { return static_cast<std::int32_t>(platform::parseIPv4(text)); }
+std::int32_t ParseIPAddress(const QString& text)
+{
+    return static_cast<std::int32_t>(platform::parseIPv4(text));
+}
 
-std::int32_t ResolveHostName(const QString& name) { return static_cast<std::int32_t>(platform::lookupIPv4(name)); }
+std::int32_t ResolveHostName(const QString& name)
+{
+    return static_cast<std::int32_t>(platform::lookupIPv4(name));
+}
 
 void SendIcmpEcho(std::int32_t address, std::int32_t timeout, std::int32_t ttl, const QByteArray& data,
                   platform::EchoReply& reply)
 {
-    const auto limited = static_cast<int>(std::min<std::int64_t>(std::llabs(std::int64_t(timeout)), kMaxTimeout));
+    const auto limited =
+        static_cast<int>(std::min<std::int64_t>(std::llabs(std::int64_t(timeout)), kMaxTimeout));
     reply = platform::EchoReply{};
     if (address == 0) {
         // 0 is a name that did not resolve; on Linux it would reach this very machine.

@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/IcmpSocket.h"
 
+#include <cstdint>
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 
 // The monitor's network core: the typed address is resolved once (on Enter), then each
 // pass of the ping cycle sends one ICMP echo and gets back a short text: "N ms",
@@ -11,7 +11,8 @@
 //
 // Addresses are signed 32-bit values holding the network-order bytes, first number in
 // the lowest byte: an address whose last number is 128 or more reads as negative.
-namespace mPing {
+namespace mPing
+{
 
 // Address of the host to ping; 0 until the first SetPingTarget and when resolution failed.
 extern std::int32_t TargetIP;

@@ -1,17 +1,22 @@
 #include "platform/HostLookup.h"
 
-#include <QByteArray>
-#include <QUrl>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <QByteArray>
+#include <QUrl>
 #include <sys/socket.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
 
 int digitValue(char16_t c, int base)
 {

@@ -1,8 +1,9 @@
 #pragma once
-#include <QString>
 #include <cstdint>
+#include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // IPv4 addresses are 32-bit values whose lowest byte is the address's first number.
 

@@ -2,13 +2,15 @@
 
 #include "platform/IcmpHelper.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
+#include <QRandomGenerator>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 EchoPath pathFromEnvironment()
 {
@@ -28,7 +30,10 @@ std::uint16_t nextSequence()
     return ++sequence;
 }
 
-const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+const unsigned char* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
 
 EchoReply failure()
 {
@@ -55,8 +60,8 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
     if (path == EchoPath::Automatic || path == EchoPath::PingSocket) {
         const int fd = icmp::openPingSocket();
         if (fd >= 0) {
-            const EchoReply r =
-                icmp::echoOnPingSocket(fd, address, bytes(data), std::size_t(data.size()), ttl, timeoutMs, sequence);
+            const EchoReply r = icmp::echoOnPingSocket(fd, address, bytes(data), std::size_t(data.size()),
+                                                       ttl, timeoutMs, sequence);
             ::close(fd);
             return r;
         }

@@ -1,10 +1,11 @@
 #pragma once
 #include "platform/IcmpSocket.h"
 
-#include <QByteArray>
 #include <cstdint>
+#include <QByteArray>
 
-namespace platform {
+namespace platform
+{
 
 // How an echo leaves the machine. Automatic takes the first that the system allows: an
 // unprivileged ping socket, a raw socket when this process is privileged, else the ICMP

@@ -2,12 +2,12 @@
 
 #include "platform/Files.h"
 
-#include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <poll.h>
+#include <QFile>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -15,9 +15,11 @@
 
 extern char** environ;
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 std::int64_t nowMs()
 {
@@ -38,7 +40,10 @@ IcmpHelper& IcmpHelper::instance()
     return helper;
 }
 
-IcmpHelper::~IcmpHelper() { end(); }
+IcmpHelper::~IcmpHelper()
+{
+    end();
+}
 
 QString IcmpHelper::helperPath()
 {
@@ -142,8 +147,8 @@ EchoReply IcmpHelper::echo(std::uint32_t address, const QByteArray& data, int tt
     r.status = EchoGeneralFailure;
     char target[16];
     icmp::formatAddress(address, target);
-    QByteArray request = QByteArray(target) + ' ' + QByteArray::number(ttl) + ' ' + QByteArray::number(timeoutMs) +
-                         ' ' + data.toHex() + '\n';
+    QByteArray request = QByteArray(target) + ' ' + QByteArray::number(ttl) + ' ' +
+                         QByteArray::number(timeoutMs) + ' ' + data.toHex() + '\n';
 
     // A helper that ended since the last echo is started again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -151,7 +156,8 @@ EchoReply IcmpHelper::echo(std::uint32_t address, const QByteArray& data, int tt
             return r;
         qsizetype sent = 0;
         while (sent < request.size()) {
-            const ssize_t n = ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -168,8 +174,8 @@ EchoReply IcmpHelper::echo(std::uint32_t address, const QByteArray& data, int tt
             return r;
         }
         unsigned status = 0, rtt = 0, a = 0, b = 0, c = 0, d = 0;
-        if (std::sscanf(line.constData(), "%u %u %u.%u.%u.%u", &status, &rtt, &a, &b, &c, &d) != 6 || a > 255 ||
-            b > 255 || c > 255 || d > 255) {
+        if (std::sscanf(line.constData(), "%u %u %u.%u.%u.%u", &status, &rtt, &a, &b, &c, &d) != 6 ||
+            a > 255 || b > 255 || c > 255 || d > 255) {
             end();
             return r;
         }

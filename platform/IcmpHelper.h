@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/IcmpSocket.h"
 
+#include <cstdint>
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 #include <sys/types.h>
 
-namespace platform {
+namespace platform
+{
 
 // Client of the ICMP helper program: a small program of the program folder, without Qt,
 // that holds only the file capability cap_net_raw. It is started at the first echo and
@@ -14,7 +15,8 @@ namespace platform {
 // Request line:  "<a.b.c.d> <ttl> <timeout ms> <data in hex>\n"
 // Result line:   "<status> <round trip ms> <a.b.c.d>\n"
 // At start the helper writes "ready\n", or "denied <errno>\n" when it may not send.
-class IcmpHelper {
+class IcmpHelper
+{
 public:
     static IcmpHelper& instance();
 

@@ -13,9 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
-namespace platform::icmp {
+namespace platform::icmp
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned char kEchoReply = 0;
 constexpr unsigned char kUnreachable = 3;
@@ -31,7 +33,10 @@ std::int64_t nowNs()
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-std::uint32_t elapsedMs(std::int64_t start) { return std::uint32_t((nowNs() - start) / 1000000); }
+std::uint32_t elapsedMs(std::int64_t start)
+{
+    return std::uint32_t((nowNs() - start) / 1000000);
+}
 
 // Milliseconds to the deadline, rounded up so that poll never wakes just before it.
 int pollTimeout(std::int64_t deadline)
@@ -53,7 +58,8 @@ sockaddr_in toSockaddr(std::uint32_t address)
 
 std::uint32_t fromBytes(const unsigned char* b)
 {
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
 }
 
 std::uint32_t fromSockaddr(const sockaddr_in& sa)
@@ -63,7 +69,10 @@ std::uint32_t fromSockaddr(const sockaddr_in& sa)
     return fromBytes(b);
 }
 
-std::uint16_t read16(const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+std::uint16_t read16(const unsigned char* p)
+{
+    return std::uint16_t(p[0] << 8 | p[1]);
+}
 
 void write16(unsigned char* p, std::uint16_t v)
 {
@@ -99,7 +108,8 @@ std::vector<unsigned char> echoRequest(const unsigned char* data, std::size_t si
 
 bool isErrorType(unsigned char type)
 {
-    return type == kUnreachable || type == kSourceQuench || type == kTimeExceeded || type == kParameterProblem;
+    return type == kUnreachable || type == kSourceQuench || type == kTimeExceeded ||
+           type == kParameterProblem;
 }
 
 // Sends the request; on failure fills the reply's status and returns false.
@@ -141,11 +151,17 @@ short waitReadable(int fd, std::int64_t deadline)
     }
 }
 
-bool validTtl(int ttl) { return ttl >= 1 && ttl <= 255; }
+bool validTtl(int ttl)
+{
+    return ttl >= 1 && ttl <= 255;
+}
 
 } // namespace
 
-int openPingSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); }
+int openPingSocket()
+{
+    return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
 
 int openRawSocket()
 {
@@ -223,7 +239,8 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
                 fromBytes(inner + 16) != address)
                 continue;
             const unsigned char* quoted = inner + innerIhl;
-            if (quoted[0] != kEchoRequest || read16(quoted + 4) != identifier || read16(quoted + 6) != sequence)
+            if (quoted[0] != kEchoRequest || read16(quoted + 4) != identifier ||
+                read16(quoted + 6) != sequence)
                 continue;
             r.status = statusOfIcmpError(type, icmpHdr[1]);
             r.roundTripMs = elapsedMs(start);
@@ -236,8 +253,8 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
     return r;
 }
 
-EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size, int ttl,
-                           int timeoutMs, std::uint16_t sequence)
+EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size,
+                           int ttl, int timeoutMs, std::uint16_t sequence)
 {
     EchoReply r;
     if (size > kMaxEchoData) {
@@ -314,8 +331,8 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
                     break;
                 continue;
             }
-            if (n >= 8 && buf[0] == kEchoReply && read16(&buf[4]) == identifier && read16(&buf[6]) == sequence &&
-                fromSockaddr(src) == address) {
+            if (n >= 8 && buf[0] == kEchoReply && read16(&buf[4]) == identifier &&
+                read16(&buf[6]) == sequence && fromSockaddr(src) == address) {
                 r.status = EchoSuccess;
                 r.roundTripMs = elapsedMs(start);
                 r.from = address;
@@ -333,9 +350,9 @@ std::uint32_t statusOfIcmpError(int type, int code)
     switch (type) {
     case kUnreachable:
         switch (code) {
-        case 0: // network
-        case 6: // network unknown
-        case 9: // network administratively prohibited
+        case 0:  // network
+        case 6:  // network unknown
+        case 9:  // network administratively prohibited
         case 11: // network for this type of service
             return EchoNetUnreachable;
         case 2:

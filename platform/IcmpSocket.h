@@ -4,7 +4,8 @@
 
 // One ICMP echo on a socket, in plain POSIX: shared by the platform layer and the ICMP
 // helper program, which has no Qt.
-namespace platform {
+namespace platform
+{
 
 // Outcome of one echo, numbered as the monitor's status table expects.
 enum EchoStatus : std::uint32_t {
@@ -37,7 +38,8 @@ struct EchoReply {
 // Largest echo payload an IPv4 datagram can carry.
 inline constexpr std::size_t kMaxEchoData = 65535 - 20 - 8;
 
-namespace icmp {
+namespace icmp
+{
 
 // Unprivileged ping socket (SOCK_DGRAM, IPPROTO_ICMP); -1 with errno when not allowed.
 int openPingSocket();
@@ -48,8 +50,8 @@ int openRawSocket();
 // timeoutMs for its answer or an ICMP error about it. TTL is 1..255.
 EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size,
                            int ttl, int timeoutMs, std::uint16_t sequence);
-EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size,
-                          int ttl, int timeoutMs, std::uint16_t identifier, std::uint16_t sequence);
+EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size, int ttl,
+                          int timeoutMs, std::uint16_t identifier, std::uint16_t sequence);
 
 // Status for an ICMP error message (destination unreachable, time exceeded, ...).
 std::uint32_t statusOfIcmpError(int type, int code);

@@ -2,8 +2,8 @@
 
 #include "platform/IcmpHelper.h"
 
-#include <QFileInfo>
 #include <netinet/in.h>
+#include <QFileInfo>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,4 +51,7 @@ void forceEchoPath(const QString& name)
         qputenv("NORVANE_ICMP_PATH", name.toLatin1());
 }
 
-std::uint32_t heldAddress(unsigned a, unsigned b, unsigned c, unsigned d) { return a | b << 8 | c << 16 | d << 24; }
+std::uint32_t heldAddress(unsigned a, unsigned b, unsigned c, unsigned d)
+{
+    return a | b << 8 | c << 16 | d << 24;
+}

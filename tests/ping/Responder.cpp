@@ -18,7 +18,8 @@ bool Responder::start(TestNetwork& net, const QString& ns, const QString& mode, 
     }
     while (!m_process.canReadLine()) {
         if (!m_process.waitForReadyRead(5000)) {
-            m_error = QStringLiteral("the responder did not start: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_error = QStringLiteral("the responder did not start: ") +
+                      QString::fromLocal8Bit(m_process.readAllStandardError());
             stop();
             return false;
         }
@@ -50,5 +51,8 @@ QStringList Responder::requests() const
 
 QString requestLine(int ttl, int size)
 {
-    return QStringLiteral("ttl=%1 tos=0 df=0 size=%2 data=%3").arg(ttl).arg(size).arg(QStringLiteral("41").repeated(size));
+    return QStringLiteral("ttl=%1 tos=0 df=0 size=%2 data=%3")
+        .arg(ttl)
+        .arg(size)
+        .arg(QStringLiteral("41").repeated(size));
 }

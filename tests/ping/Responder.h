@@ -6,7 +6,8 @@
 class TestNetwork;
 
 // The test host's answering program (icmp_responder) running inside a namespace.
-class Responder {
+class Responder
+{
 public:
     ~Responder() { stop(); }
     // mode: "reply", "silent" or "unreachable". False (see error()) when it cannot listen.

@@ -1,25 +1,30 @@
 #include "TestNetwork.h"
 
+#include <fcntl.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const QString kPrefix = QStringLiteral("nvping-");
 
-QString netnsDir() { return QStringLiteral("/run/netns"); }
+QString netnsDir()
+{
+    return QStringLiteral("/run/netns");
+}
 
 // Namespaces of earlier runs whose process is gone.
 void removeLeftovers()
 {
-    const QStringList entries = QDir(netnsDir()).entryList({kPrefix + QLatin1Char('*')}, QDir::Files | QDir::System);
+    const QStringList entries =
+        QDir(netnsDir()).entryList({kPrefix + QLatin1Char('*')}, QDir::Files | QDir::System);
     for (const QString& name : entries) {
         const QString pid = name.mid(kPrefix.size()).section(QLatin1Char('-'), 0, 0);
         bool ok = false;
@@ -35,7 +40,8 @@ QString TestNetwork::ipTool()
 {
     QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"));
     if (ip.isEmpty())
-        ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        ip = QStandardPaths::findExecutable(QStringLiteral("ip"),
+                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     return ip;
 }
 
@@ -51,7 +57,10 @@ QString TestNetwork::unavailableReason()
     return {};
 }
 
-TestNetwork::TestNetwork() { removeLeftovers(); }
+TestNetwork::TestNetwork()
+{
+    removeLeftovers();
+}
 
 TestNetwork::~TestNetwork()
 {
@@ -68,7 +77,8 @@ QString TestNetwork::add(const QString& role)
     if (!ip({}, {QStringLiteral("netns"), QStringLiteral("add"), name}))
         return {};
     m_names << name;
-    if (!ip(name, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}))
+    if (!ip(name,
+            {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}))
         return {};
     return name;
 }
@@ -109,8 +119,9 @@ bool TestNetwork::link(const QString& a, const QString& addressA, const QString&
 {
     const QString ea = QStringLiteral("v%1a").arg(++m_links);
     const QString eb = QStringLiteral("v%1b").arg(m_links);
-    return ip(a, {QStringLiteral("link"), QStringLiteral("add"), ea, QStringLiteral("type"), QStringLiteral("veth"),
-                  QStringLiteral("peer"), QStringLiteral("name"), eb, QStringLiteral("netns"), b}) &&
+    return ip(a, {QStringLiteral("link"), QStringLiteral("add"), ea, QStringLiteral("type"),
+                  QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), eb,
+                  QStringLiteral("netns"), b}) &&
            ip(a, {QStringLiteral("addr"), QStringLiteral("add"), addressA, QStringLiteral("dev"), ea}) &&
            ip(b, {QStringLiteral("addr"), QStringLiteral("add"), addressB, QStringLiteral("dev"), eb}) &&
            ip(a, {QStringLiteral("link"), QStringLiteral("set"), ea, QStringLiteral("up")}) &&

@@ -3,25 +3,27 @@
 #include <QStringList>
 
 // Skips the test (not only the helper that finds out) when the reason is not empty.
-#define SKIP_IF(reason)                                                                                     \
-    do {                                                                                                   \
-        const QString why_ = (reason);                                                                     \
-        if (!why_.isEmpty())                                                                               \
-            QSKIP(qPrintable(why_));                                                                       \
+#define SKIP_IF(reason)                                                                                      \
+    do {                                                                                                     \
+        const QString why_ = (reason);                                                                       \
+        if (!why_.isEmpty())                                                                                 \
+            QSKIP(qPrintable(why_));                                                                         \
     } while (false)
 
 // In a test class with members m_net (TestNetwork) and m_unavailable (why there is none):
 // moves the test into the namespace, or skips it when the machine has no namespaces.
-#define ENTER_NAMESPACE(ns)                                                                                \
-    do {                                                                                                   \
-        SKIP_IF(m_unavailable.isEmpty() ? QString() : QStringLiteral("no test namespaces: ") + m_unavailable); \
-        QVERIFY2(m_net->enter(ns), qPrintable(m_net->lastError()));                                        \
+#define ENTER_NAMESPACE(ns)                                                                                  \
+    do {                                                                                                     \
+        SKIP_IF(m_unavailable.isEmpty() ? QString()                                                          \
+                                        : QStringLiteral("no test namespaces: ") + m_unavailable);           \
+        QVERIFY2(m_net->enter(ns), qPrintable(m_net->lastError()));                                          \
     } while (false)
 
 // Network namespaces made by a test and removed at its end (also after failed checks; a
 // crashed run's leftovers are removed by the next run). Names are unique per process, so
 // tests may run in parallel. Only the namespaces made here are ever given addresses.
-class TestNetwork {
+class TestNetwork
+{
 public:
     TestNetwork();
     ~TestNetwork();

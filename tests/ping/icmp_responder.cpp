@@ -15,7 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::uint16_t checksum(const unsigned char* p, std::size_t n)
 {
@@ -77,8 +78,8 @@ int main(int argc, char** argv)
             hex += h;
         }
         const bool dontFragment = buf[6] & 0x40;
-        std::fprintf(log, "ttl=%u tos=%u df=%d size=%zu data=%s\n", buf[8], buf[1], int(dontFragment), dataSize,
-                     hex.c_str());
+        std::fprintf(log, "ttl=%u tos=%u df=%d size=%zu data=%s\n", buf[8], buf[1], int(dontFragment),
+                     dataSize, hex.c_str());
         std::fflush(log);
         if (mode == "silent")
             continue;

@@ -4,15 +4,16 @@
 // in turn.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
+#include "platform/IcmpHelper.h"
 #include "Responder.h"
 #include "TestNetwork.h"
-#include "platform/IcmpHelper.h"
 
+#include <memory>
 #include <QRegularExpression>
 #include <QtTest>
-#include <memory>
 
-namespace {
+namespace
+{
 
 const QString kHost = QStringLiteral("10.203.61.2");
 
@@ -25,7 +26,8 @@ int milliseconds(const QString& text)
 
 } // namespace
 
-class TestEcho : public QObject {
+class TestEcho : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,7 +79,10 @@ void TestEcho::cleanup()
     forceEchoPath({});
 }
 
-void TestEcho::cleanupTestCase() { m_net.reset(); }
+void TestEcho::cleanupTestCase()
+{
+    m_net.reset();
+}
 
 void TestEcho::loopback_data()
 {
@@ -103,7 +108,8 @@ void TestEcho::loopback()
     const QString text = mPing::PingHost(32, 50);
     QVERIFY2(milliseconds(text) >= 0, qPrintable(text));
 
-    const auto r = platform::icmpEcho(heldAddress(127, 0, 0, 1), QByteArray(32, 'A'), 50, 2000, echoPath(path));
+    const auto r =
+        platform::icmpEcho(heldAddress(127, 0, 0, 1), QByteArray(32, 'A'), 50, 2000, echoPath(path));
     QCOMPARE(r.status, std::uint32_t(platform::EchoSuccess));
     QCOMPARE(r.from, heldAddress(127, 0, 0, 1));
     QVERIFY(r.roundTripMs < 2000);
@@ -125,7 +131,8 @@ void TestEcho::delayedReply()
     QFETCH(int, delayMs);
     ENTER_NAMESPACE(m_client);
     SKIP_IF(echoPathUnavailable(path));
-    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), delayMs), qPrintable(m_responder.error()));
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), delayMs),
+             qPrintable(m_responder.error()));
     forceEchoPath(path);
 
     // The answer cannot come before the delay; a busy machine may wake us late now and
@@ -156,13 +163,15 @@ void TestEcho::unreachable()
     QFETCH(QString, path);
     ENTER_NAMESPACE(m_client);
     SKIP_IF(echoPathUnavailable(path));
-    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("unreachable"), 5), qPrintable(m_responder.error()));
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("unreachable"), 5),
+             qPrintable(m_responder.error()));
     forceEchoPath(path);
 
     mPing::SetPingTarget(kHost);
     QCOMPARE(mPing::PingHost(32, 50), u"Err"_qs);
 
-    const auto r = platform::icmpEcho(heldAddress(10, 203, 61, 2), QByteArray(32, 'A'), 50, 2000, echoPath(path));
+    const auto r =
+        platform::icmpEcho(heldAddress(10, 203, 61, 2), QByteArray(32, 'A'), 50, 2000, echoPath(path));
     QCOMPARE(r.status, std::uint32_t(platform::EchoHostUnreachable));
     QCOMPARE(r.from, heldAddress(10, 203, 61, 2));
     QVERIFY(r.roundTripMs >= 5 && r.roundTripMs < 2000);
@@ -211,9 +220,12 @@ void TestEcho::notSent_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<uint>("status");
     // The client namespace has no route beyond its own link: nothing leaves it.
-    QTest::newRow("no route, ping socket") << u"ping"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
-    QTest::newRow("no route, raw socket") << u"raw"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
-    QTest::newRow("no route, helper") << u"helper"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+    QTest::newRow("no route, ping socket")
+        << u"ping"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+    QTest::newRow("no route, raw socket")
+        << u"raw"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
+    QTest::newRow("no route, helper")
+        << u"helper"_qs << u"10.99.0.1"_qs << uint(platform::EchoNetUnreachable);
 }
 
 void TestEcho::notSent()

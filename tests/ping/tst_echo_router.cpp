@@ -2,14 +2,15 @@
 // monitor counts it), more reaches the host behind it.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
-#include "TestNetwork.h"
 #include "platform/IcmpHelper.h"
+#include "TestNetwork.h"
 
+#include <memory>
 #include <QRegularExpression>
 #include <QtTest>
-#include <memory>
 
-class TestEchoRouter : public QObject {
+class TestEchoRouter : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -56,7 +57,10 @@ void TestEchoRouter::cleanup()
     forceEchoPath({});
 }
 
-void TestEchoRouter::cleanupTestCase() { m_net.reset(); }
+void TestEchoRouter::cleanupTestCase()
+{
+    m_net.reset();
+}
 
 void TestEchoRouter::ttl_data()
 {
@@ -88,8 +92,8 @@ void TestEchoRouter::ttl()
     const QString text = mPing::PingHost(32, ttl);
     QVERIFY2(QRegularExpression(u"^\\d+ ms$"_qs).match(text).hasMatch(), qPrintable(text));
 
-    const auto r = platform::icmpEcho(heldAddress(10, 203, 62, 6), QByteArray(32, 'A'), ttl <= 0 ? 128 : ttl, 2000,
-                                      echoPath(path));
+    const auto r = platform::icmpEcho(heldAddress(10, 203, 62, 6), QByteArray(32, 'A'), ttl <= 0 ? 128 : ttl,
+                                      2000, echoPath(path));
     QCOMPARE(r.status, std::uint32_t(status));
     QCOMPARE(r.from, std::uint32_t(from));
 }

@@ -2,27 +2,30 @@
 // spinning while it waits.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
+#include "platform/IcmpHelper.h"
 #include "Responder.h"
 #include "TestNetwork.h"
-#include "platform/IcmpHelper.h"
 
+#include <memory>
 #include <QElapsedTimer>
 #include <QtTest>
-#include <memory>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 qint64 cpuMs()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
 } // namespace
 
-class TestEchoTimeout : public QObject {
+class TestEchoTimeout : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -65,7 +68,10 @@ void TestEchoTimeout::cleanup()
     forceEchoPath({});
 }
 
-void TestEchoTimeout::cleanupTestCase() { m_net.reset(); }
+void TestEchoTimeout::cleanupTestCase()
+{
+    m_net.reset();
+}
 
 void TestEchoTimeout::noAnswer_data()
 {

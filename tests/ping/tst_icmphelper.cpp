@@ -2,9 +2,9 @@
 // capability given by grant-icmp.sh (and dropped once its socket is open), and the
 // monitor's side when the helper may or may not send.
 #include "EchoPaths.h"
-#include "TestNetwork.h"
 #include "Norvane/mPing.h"
 #include "platform/IcmpHelper.h"
+#include "TestNetwork.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +14,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString kSuccess = QStringLiteral("^0 \\d+ 127\\.0\\.0\\.1$");
 const QString kRefused = QStringLiteral("^11050 0 0\\.0\\.0\\.0$");
 
-QString setpriv() { return QStandardPaths::findExecutable(QStringLiteral("setpriv")); }
+QString setpriv()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+}
 
 // Runs as the unprivileged user "nobody".
 QStringList asNobody(const QString& program)
 {
-    return {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-            program};
+    return {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups"), program};
 }
 
 QByteArray readLine(QProcess& p)
@@ -43,7 +47,8 @@ QString folderFile(const QString& name)
 
 } // namespace
 
-class TestIcmpHelper : public QObject {
+class TestIcmpHelper : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -118,8 +123,8 @@ QString TestIcmpHelper::helperCopy(bool grant)
 {
     const QString folder = m_dir.path() + (grant ? QStringLiteral("/granted") : QStringLiteral("/plain"));
     QDir().mkpath(folder);
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                           QFile::ExeOther);
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                       QFile::ExeOther);
     const QString helper = folder + QStringLiteral("/icmp-helper");
@@ -152,7 +157,8 @@ void TestIcmpHelper::privilege()
     if (setpriv().isEmpty())
         QSKIP("setpriv (util-linux) is missing: cannot run the helper unprivileged");
     const QString helper = helperCopy(grant);
-    QVERIFY2(!helper.isEmpty(), "cannot copy or grant the helper (setcap needs libcap2-bin and extended attributes)");
+    QVERIFY2(!helper.isEmpty(),
+             "cannot copy or grant the helper (setcap needs libcap2-bin and extended attributes)");
 
     QProcess p;
     p.start(setpriv(), asNobody(helper));
@@ -178,8 +184,8 @@ void TestIcmpHelper::privilege()
     QVERIFY(w.open(QIODevice::WriteOnly));
     const QString runs = QFileInfo(helper).path() + QStringLiteral("/runs.log");
     QFile::remove(runs);
-    w.write("#!/bin/sh\necho run >> " + QFile::encodeName(runs) + "\nexec " + QFile::encodeName(setpriv()) + ' ' +
-            QFile::encodeName(asNobody(helper).join(u' ')) + '\n');
+    w.write("#!/bin/sh\necho run >> " + QFile::encodeName(runs) + "\nexec " + QFile::encodeName(setpriv()) +
+            ' ' + QFile::encodeName(asNobody(helper).join(u' ')) + '\n');
     w.close();
     w.setPermissions(w.permissions() | QFile::ExeOwner);
     qputenv("NORVANE_ICMP_HELPER", QFile::encodeName(wrapper));

@@ -1,12 +1,13 @@
 // Turning the typed address into the address to ping.
 #include "Norvane/mPing.h"
-#include "TestNetwork.h"
 #include "platform/HostLookup.h"
+#include "TestNetwork.h"
 
-#include <QtTest>
 #include <memory>
+#include <QtTest>
 
-namespace {
+namespace
+{
 
 // The module's address value: network-order bytes, first number in the lowest byte.
 std::int32_t address(unsigned a, unsigned b, unsigned c, unsigned d)
@@ -16,7 +17,8 @@ std::int32_t address(unsigned a, unsigned b, unsigned c, unsigned d)
 
 } // namespace
 
-class TestResolve : public QObject {
+class TestResolve : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -46,7 +48,10 @@ void TestResolve::initTestCase()
         m_isolation = m_net->lastError();
 }
 
-void TestResolve::cleanupTestCase() { m_net.reset(); }
+void TestResolve::cleanupTestCase()
+{
+    m_net.reset();
+}
 
 void TestResolve::parseAddress_data()
 {

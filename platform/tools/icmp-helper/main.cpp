@@ -19,7 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kMaxLine = 64 + 2 * platform::kMaxEchoData;
 
@@ -93,7 +94,8 @@ bool parseRequest(const std::string& line, Request& req)
         return false;
     unsigned char b[4];
     std::memcpy(b, &a, 4);
-    req.address = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    req.address = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                  std::uint32_t(b[3]) << 24;
     if (!parseNumber(fields[1], 1, 255, req.ttl) || !parseNumber(fields[2], 0, 32767, req.timeoutMs))
         return false;
     const std::string& hex = fields[3];
@@ -154,7 +156,7 @@ int main()
         r.status = platform::EchoGeneralFailure;
         if (parseRequest(line, req))
             r = platform::icmp::echoOnRawSocket(sock, req.address, req.data.data(), req.data.size(), req.ttl,
-                                               req.timeoutMs, identifier, ++sequence);
+                                                req.timeoutMs, identifier, ++sequence);
         char from[16];
         platform::icmp::formatAddress(r.from, from);
         if (!writeAll(std::to_string(r.status) + ' ' + std::to_string(r.roundTripMs) + ' ' + from + '\n'))
