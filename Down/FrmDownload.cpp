@@ -513,9 +513,11 @@ void FrmDownload::Ferme_Connect()
         IniEcrit(Section, u"Unit1"_s, unite);
         // Best and worst are compared in bytes per second, each value with its own unit.
         const auto startup = settingToInt(IniLit(Section, u"Startup"_s, QString()));
+        const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min()
+                                && *startup <= std::numeric_limits<qint16>::max();
         const auto m = octetsParSeconde(moyenne, unite);
         std::optional<double> max, min;
-        if (startup && *startup != 0) {
+        if (enregistre) {
             max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()), IniLit(Section, u"Unit2"_s, QString()));
             min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()), IniLit(Section, u"Unit3"_s, QString()));
         }

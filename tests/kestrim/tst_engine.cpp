@@ -318,6 +318,8 @@ void TstEngine::statistiques_data()
                                   << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("startup not a number") << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
                                           << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("startup beyond 16 bits") << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
+                                            << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("best not a number") << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << 2.0
                                        << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << 2.0

@@ -103,10 +103,12 @@ void TstWindow::aide_data()
     QTest::addColumn<bool>("coche");
     QTest::addColumn<bool>("aide");
     QTest::addColumn<QString>("apres");
-    QTest::newRow("shown, ticked") << u"1"_s << true << true << u"0"_s;
-    QTest::newRow("shown, not ticked") << u"1"_s << false << true << u"1"_s;
-    QTest::newRow("not shown") << u"0"_s << false << false << u"0"_s;
-    QTest::newRow("not a number") << u"oui"_s << false << false << u"oui"_s;
+    QTest::addColumn<bool>("parImage"); // closed by a click on the picture rather than OK
+    QTest::newRow("shown, ticked") << u"1"_s << true << true << u"0"_s << false;
+    QTest::newRow("shown, not ticked") << u"1"_s << false << true << u"1"_s << false;
+    QTest::newRow("shown, ticked, picture clicked") << u"1"_s << true << true << u"0"_s << true;
+    QTest::newRow("not shown") << u"0"_s << false << false << u"0"_s << false;
+    QTest::newRow("not a number") << u"oui"_s << false << false << u"oui"_s << false;
 }
 
 void TstWindow::aide()
@@ -115,6 +117,7 @@ void TstWindow::aide()
     QFETCH(bool, coche);
     QFETCH(bool, aide);
     QFETCH(QString, apres);
+    QFETCH(bool, parImage);
     ecrire(u"Help"_s, help);
     FrmDownload* f = ui::form<FrmDownload>();
     QCOMPARE(f->aideOuverte(), aide);
@@ -125,7 +128,10 @@ void TstWindow::aide()
         QVERIFY(h->isTopmost());
         QVERIFY(!f->isVisible());
         h->checkBox()->setValue(coche ? 1 : 0);
-        h->Close_Click();
+        if (parImage)
+            emit h->skinImage()->Click();
+        else
+            h->Close_Click();
         QVERIFY(f->isVisible());
         QVERIFY(!ui::isLoaded<FrmHelp>());
     }
