@@ -374,7 +374,6 @@ void FrmDownload::Winsock_DataArrival()
         if (bloc.isEmpty())
             return;
     }
-    m_dernierBloc = bloc;
     // The data box lies outside the visible area; filling it for every block would cost
     // more than the download itself.
     if (!TextData->visibleRegion().isEmpty())

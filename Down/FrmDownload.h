@@ -106,14 +106,10 @@ public:
     ui::Timer* Timer_Percent = nullptr;
     platform::TcpClient* Winsock = nullptr;
 
-    // The last body block received (what TextData holds).
-    const QByteArray& dernierBloc() const { return m_dernierBloc; }
-
 private:
     void creerControles();
     void ecrireBloc(const QByteArray& bloc);
 
     QByteArray m_entete; // header bytes gathered until its blank line
-    QByteArray m_dernierBloc;
     bool m_aideOuverte = false;
 };

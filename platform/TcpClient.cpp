@@ -22,7 +22,8 @@ bool TcpClient::connectTo(const QString& host, int port)
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::connected, this, &TcpClient::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpClient::onReadyRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpClient::onSocketError);
+    // Queued: a failure is never reported from inside connectTo itself.
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpClient::onSocketError, Qt::QueuedConnection);
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpClient::onDisconnected);
 
     m_state = ResolvingHost;
@@ -104,8 +105,8 @@ void TcpClient::onDisconnected()
 
 void TcpClient::onSocketError()
 {
-    if (!m_socket)
-        return;
+    if (!m_socket || sender() != m_socket)
+        return; // closed, or a report from a socket closed since
     int number = TimedOut;
     switch (m_socket->error()) {
     case QAbstractSocket::RemoteHostClosedError:
