@@ -147,6 +147,8 @@ void TstE2e::telechargement()
 
     ui::unloadForm<FrmDownload>();
     ui::doEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qunsetenv("NORVANE_DL_HOST");
 }
 

@@ -112,7 +112,10 @@ void TstEngine::cleanup()
     ui::unloadForm<FrmResult>();
     ui::unloadForm<Frmbug>();
     ui::unloadForm<FrmDownload>();
+    // Unloaded forms are released once no wait of ours runs: let that happen here.
     ui::doEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_f = nullptr;
     platform::setTimeOfDaySource({});
     m_serveur.reset();

@@ -79,7 +79,10 @@ void TstWindow::cleanup()
     ui::unloadForm<Frmbug>();
     ui::unloadForm<FrmHelp>();
     ui::unloadForm<FrmDownload>();
+    // Unloaded forms are released once no wait of ours runs: let that happen here.
     ui::doEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_boites.reset();
     m_dossier.reset();
     qunsetenv("NORVANE_DL_HOST");
