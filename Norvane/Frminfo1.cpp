@@ -1,0 +1,50 @@
+#include "Norvane/Frminfo1.h"
+
+#include "Norvane/MainLink.h"
+#include "ui/CheckBox.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+#include <QPointer>
+
+namespace {
+
+ui::InfoWindowSpec info1Spec()
+{
+    ui::InfoWindowSpec spec;
+    spec.key = QStringLiteral("Norvane/Frminfo1");
+    spec.title = QStringLiteral("Informations");
+    spec.text = QStringLiteral(
+                    "Le module de mise à jour de Norvane a besoin d'accéder pleinement à internet... Si vous utilisez "
+                    "un Firewall, avant de cliquer sur le bouton fermer vérifiez que vous avez bien donné toutes les "
+                    "autorisation au fichier")
+        + QStringLiteral(" \"Update.exe\".");
+    spec.textRect = QRect(8, 22, 351, 72);
+    spec.closeRect = QRect(141, 97, 85, 26);
+    spec.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
+    spec.checkRect = QRect(4, 128, 359, 15);
+    spec.topmost = false;
+    return spec;
+}
+
+} // namespace
+
+Frminfo1::Frminfo1()
+    : HelpNotice(info1Spec(), QStringLiteral("Update"))
+{
+    Image1 = skinImage();
+    lbltitle = titleLabel();
+    lbltxt = textLabel();
+    Fermer = closeButton();
+    Check1 = checkBox();
+}
+
+void Frminfo1::Close_Click()
+{
+    // The key is written before the updater starts.
+    writeHelpIfTicked();
+    QPointer<Frminfo1> self(this);
+    MainLink::startUpdaterAndQuit();
+    if (self)
+        unload();
+}

@@ -1,0 +1,34 @@
+#include "Norvane/Frminforaz.h"
+
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+#include <QApplication>
+
+namespace {
+
+ui::InfoWindowSpec razSpec()
+{
+    ui::InfoWindowSpec spec;
+    spec.key = QStringLiteral("Norvane/Frminforaz");
+    spec.title = QStringLiteral("Informations");
+    spec.text = QStringLiteral("Les variables mini et max du test de ping ont été remis à zéros...");
+    spec.topmost = false;
+    return spec;
+}
+
+} // namespace
+
+Frminforaz::Frminforaz()
+    : ui::InfoWindow(razSpec())
+{
+    Image1 = skinImage();
+    lbltitle = titleLabel();
+    lbltxt = textLabel();
+    Image2 = closeButton();
+    // This notice's two labels keep the system's dialog font.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    lbltitle->setFont(bold);
+    lbltxt->setFont(QApplication::font());
+}

@@ -1,0 +1,63 @@
+#include "Norvane/Habillage.h"
+
+#include "ui/Fonts.h"
+#include "ui/Form.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+namespace Habillage {
+
+ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
+                  std::vector<ui::SkinField> fields)
+{
+    ui::SkinSpec spec;
+    spec.key = key;
+    spec.size = size;
+    spec.band = kBand;
+    spec.buttons = std::move(buttons);
+    spec.fields = std::move(fields);
+    return spec;
+}
+
+ui::Image* frame(ui::Form* form, const ui::SkinSpec& spec, bool taskbarButton)
+{
+    form->setBorderStyle(ui::BorderStyle::None);
+    form->setShowInTaskbar(taskbarButton);
+    form->setStartPosition(ui::StartPosition::CenterScreen);
+    form->setClientSize(spec.size.width(), spec.size.height());
+    return new ui::Image(form, QRect(QPoint(0, 0), spec.size), ui::skinPicture(spec));
+}
+
+ui::Label* title(QWidget* parent, const QString& text, int width)
+{
+    auto* label = new ui::Label(parent, QRect(0, 2, width, kBand - 4), text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForeColor(Qt::white);
+    label->setTransparent(true);
+    label->setFont(ui::defaultFont(8.25, true));
+    return label;
+}
+
+ui::Label* text(QWidget* parent, const QRect& place, const QString& caption)
+{
+    auto* label = new ui::Label(parent, place, caption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setForeColor(QColor(40, 40, 40));
+    label->setTransparent(true);
+    label->setFont(ui::defaultFont());
+    return label;
+}
+
+ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& spec, const QString& name,
+                        const QString& toolTip)
+{
+    for (const ui::SkinButton& b : spec.buttons) {
+        if (b.name == name)
+            return new ui::ImageButton(parent, b.rect, toolTip);
+    }
+    Q_ASSERT_X(false, "Habillage::button", "no painted button of that name");
+    return new ui::ImageButton(parent, QRect(), toolTip);
+}
+
+} // namespace Habillage
