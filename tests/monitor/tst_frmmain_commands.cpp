@@ -412,7 +412,8 @@ void TstFrmMainCommands::hoverWithAButtonDownChangesNothing()
     QCoreApplication::sendEvent(m_win->News, &drag);
     QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
     QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
-    QTest::mouseRelease(m_win->Options, Qt::LeftButton, {}, m_win->Options->mapFrom(m_win.get(), from));
+    // Released where the drag ended, over News: no click, so the modal options stay closed.
+    QTest::mouseRelease(m_win->News, Qt::LeftButton, {}, m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center()));
 }
 
 QTEST_MAIN(TstFrmMainCommands)
