@@ -4,8 +4,10 @@
 #include "Down/FrmDownload.h"
 #include "Down/FrmResult.h"
 #include "Down/Frmbug.h"
+#include "ClientVnc.h"
 #include "Down/Debit.h"
 #include "platform/ProfileString.h"
+#include "support/FreePort.h"
 #include "support/NginxPeer.h"
 #include "support/TempProgramFolder.h"
 #include "support/TinyproxyPeer.h"
@@ -17,7 +19,9 @@
 #include "ui/TextBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -34,6 +38,7 @@ private slots:
     void cleanupTestCase();
     void telechargement_data();
     void telechargement();
+    void programmeConstruit();
     void uneSeuleCopie();
 
 private:
@@ -150,6 +155,64 @@ void TstE2e::telechargement()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qunsetenv("NORVANE_DL_HOST");
+}
+
+// The built program, clicked as a user would through a remote framebuffer on loopback.
+void TstE2e::programmeConstruit()
+{
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(dossier.copyProgram(u"kestrim.exe"_s));
+    QVERIFY(dossier.writeFile(u"Norvane.exe"_s, "x"));
+    const QString ini = dossier.filePath(u"config.ini"_s);
+    platform::writePrivateProfileString(u"Download"_s, u"Help"_s, u"0"_s, ini);
+    platform::writePrivateProfileString(u"Download"_s, u"Connexion"_s, u"ADSL 8192 K"_s, ini);
+    QTemporaryDir runtime;
+    const quint16 port = testsupport::freeLoopbackPort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"vnc:size=800x600:port=%1"_s.arg(port));
+    env.insert(u"NORVANE_DL_HOST"_s, u"127.0.0.1:%1"_s.arg(m_nginx->port()));
+    env.insert(u"LC_ALL"_s, u"fr_FR.UTF-8"_s);
+    QProcess kestrim;
+    kestrim.setProcessEnvironment(env);
+    kestrim.start(dossier.filePath(u"kestrim.exe"_s), {});
+    QVERIFY(kestrim.waitForStarted());
+    ClientVnc vnc;
+    QVERIFY2(vnc.connecter(port), "the program's screen did not answer");
+    QCOMPARE(vnc.largeur(), 800);
+    // The window opens centred, with no frame on this screen; the start button is at
+    // (24, 246) in it, 85 x 54.
+    const QPoint lancer((800 - 434) / 2 + 24 + 42, (600 - 316) / 2 + 246 + 27);
+    const QString sortie = dossier.filePath(u"test/dl/8192.rnd.html"_s);
+    const QByteArray attendu = m_fichiers.value(u"8192.rnd"_s);
+    QStringList moyennes;
+    for (int essai = 0; essai < 2; ++essai) {
+        const QDateTime avant = QFileInfo(ini).lastModified();
+        QTest::qWait(1100); // file times may count whole seconds
+        vnc.cliquer(lancer.x(), lancer.y());
+        // The results are written on the tick after the last byte: wait for a settings
+        // write later than the file, then for the writes to settle.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sortie).size() == attendu.size()
+                                     && QFileInfo(ini).lastModified() > avant
+                                     && QFileInfo(ini).lastModified() >= QFileInfo(sortie).lastModified()
+                                     && QFileInfo(ini).lastModified().msecsTo(QDateTime::currentDateTime()) > 500,
+                                 30000);
+        QVERIFY(dossier.readFile(u"test/dl/8192.rnd.html"_s) == attendu);
+        moyennes << lire(dossier, u"DLmoy"_s) + u' ' + lire(dossier, u"Unit1"_s);
+    }
+    QCOMPARE(kestrim.state(), QProcess::Running);
+    kestrim.kill();
+    kestrim.waitForFinished();
+    QCOMPARE(lire(dossier, u"Startup"_s), u"1"_s);
+    QCOMPARE(lire(dossier, u"Connexion"_s), u"ADSL 8192 K"_s);
+    const QString max = lire(dossier, u"DLmax"_s) + u' ' + lire(dossier, u"Unit2"_s);
+    const QString min = lire(dossier, u"DLmin"_s) + u' ' + lire(dossier, u"Unit3"_s);
+    const auto valeur = [](const QString& t) {
+        return octetsParSeconde(t.section(u' ', 0, 0), t.section(u' ', 1)).value_or(-1);
+    };
+    QVERIFY2(valeur(moyennes[0]) > 0 && valeur(moyennes[1]) > 0, qPrintable(moyennes.join(u" / "_s)));
+    QCOMPARE(max, valeur(moyennes[1]) > valeur(moyennes[0]) ? moyennes[1] : moyennes[0]);
+    QCOMPARE(min, valeur(moyennes[1]) < valeur(moyennes[0]) ? moyennes[1] : moyennes[0]);
 }
 
 void TstE2e::uneSeuleCopie()
