@@ -2,12 +2,13 @@
 
 #include "platform/Win1252.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <QLocale>
 
-namespace {
+namespace
+{
 
 constexpr qint64 Ko = 1024;
 constexpr qint64 Mo = 1024000;
@@ -109,7 +110,8 @@ QString Format_Taille(qint32 n)
 
 QString Format_Vitesse(qint32 n, QString& unite)
 {
-    static const QString unites[] = {QStringLiteral(" Bytes/s"), QStringLiteral(" Ko/s"), QStringLiteral(" Mo/s")};
+    static const QString unites[] = {QStringLiteral(" Bytes/s"), QStringLiteral(" Ko/s"),
+                                     QStringLiteral(" Mo/s")};
     const Plage p = plage(n);
     unite = unites[int(p)];
     return nombre(n, p);
@@ -117,7 +119,8 @@ QString Format_Vitesse(qint32 n, QString& unite)
 
 QString formatHeures(qint32 heures, qint32 minutes, qint32 secondes)
 {
-    return deuxChiffres(heures) + QLatin1Char(':') + deuxChiffres(minutes) + QLatin1Char(':') + deuxChiffres(secondes);
+    return deuxChiffres(heures) + QLatin1Char(':') + deuxChiffres(minutes) + QLatin1Char(':') +
+           deuxChiffres(secondes);
 }
 
 QString Format_Temps(qint32 s)
@@ -133,8 +136,8 @@ std::optional<double> lireNombreRegional(const QString& text)
 {
     QString t = text.trimmed();
     const QString dec = separateurDecimal();
-    const QString groupes[] = {QLocale::system().groupSeparator(), QString(QChar(0x00A0)), QString(QChar(0x202F)),
-                               QStringLiteral(" ")};
+    const QString groupes[] = {QLocale::system().groupSeparator(), QString(QChar(0x00A0)),
+                               QString(QChar(0x202F)), QStringLiteral(" ")};
     for (const QString& g : groupes) {
         if (!g.isEmpty() && g != dec)
             t.remove(g);
@@ -154,7 +157,8 @@ std::optional<double> lireNombreRegional(const QString& text)
     return v;
 }
 
-namespace {
+namespace
+{
 std::optional<double> facteurUnite(const QString& unite)
 {
     const QString u = unite.trimmed();
@@ -199,7 +203,8 @@ std::optional<qint32> arrondiPair32(double v)
 float vitesseInstantanee(qint32 octetsSeconde)
 {
     // "####.00" of bytes / 1000, read back: the last second to the nearest 10 bytes.
-    const qint64 c = octetsSeconde >= 0 ? arrondiHaut(octetsSeconde, 10) : -arrondiHaut(-qint64(octetsSeconde), 10);
+    const qint64 c =
+        octetsSeconde >= 0 ? arrondiHaut(octetsSeconde, 10) : -arrondiHaut(-qint64(octetsSeconde), 10);
     return float(double(c) / 100.0);
 }
 

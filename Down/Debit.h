@@ -1,8 +1,8 @@
 #pragma once
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // Arithmetic and texts of the download test: sizes, rates and times under the user's
 // regional settings, the test files, the request, the response header and the rating.

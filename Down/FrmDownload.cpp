@@ -1,22 +1,22 @@
 #include "Down/FrmDownload.h"
 
-#include "Down/Debit.h"
-#include "Down/FrmHelp.h"
-#include "Down/FrmResult.h"
-#include "Down/Frmbug.h"
 #include "common/Ini.h"
 #include "common/SettingValue.h"
 #include "common/Transparence.h"
+#include "Down/Debit.h"
+#include "Down/Frmbug.h"
+#include "Down/FrmHelp.h"
+#include "Down/FrmResult.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
 #include "platform/Process.h"
 #include "platform/TcpClient.h"
 #include "platform/TimeOfDay.h"
 #include "platform/Win1252.h"
-#include "ui/Fonts.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
+#include "ui/Fonts.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -27,17 +27,18 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <cmath>
+#include <limits>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString Section = u"Download"_s;
 
@@ -178,7 +179,10 @@ void FrmDownload::creerControles()
         {CmdStop, {{CmdStop, Stopmouse, 1}}},
         {CmdQuit, {{CmdQuit, Fermermouse, 1}}},
         {Interface,
-         {{proxy, Proxymouse, 0}, {CmdTelecharger, Startmouse, 0}, {CmdStop, Stopmouse, 0}, {CmdQuit, Fermermouse, 0}}},
+         {{proxy, Proxymouse, 0},
+          {CmdTelecharger, Startmouse, 0},
+          {CmdStop, Stopmouse, 0},
+          {CmdQuit, Fermermouse, 0}}},
     });
     connect(proxy, &ui::ImageButton::Click, this, &FrmDownload::proxy_Click);
     connect(CmdTelecharger, &ui::ImageButton::Click, this, &FrmDownload::CmdTelecharger_Click);
@@ -240,7 +244,8 @@ void FrmDownload::Form_Load()
     }
     const QString dossier = platform::programFolder();
     if (!platform::fileExists(platform::joinPath(dossier, u"Norvane.exe"_s),
-                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem))
+                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden |
+                                  platform::AttrSystem))
         ui::msgBox(u"Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."_s,
                    ui::mb::Critical);
     DelaiMax = 60;
@@ -386,7 +391,8 @@ void FrmDownload::ecrireBloc(const QByteArray& bloc)
     bool ok = qint64(PositionEcriture) - 1 + bloc.size() < std::numeric_limits<qint32>::max();
     if (ok) {
         QFile f(FichierSortie);
-        ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) && f.write(bloc) == bloc.size();
+        ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) &&
+             f.write(bloc) == bloc.size();
         if (ok)
             PositionEcriture = qint32(f.pos() + 1);
     }
@@ -395,7 +401,8 @@ void FrmDownload::ecrireBloc(const QByteArray& bloc)
         Ferme_Connect();
         return;
     }
-    OctetsSeconde = qint32(qMin<qint64>(qint64(OctetsSeconde) + bloc.size(), std::numeric_limits<qint32>::max()));
+    OctetsSeconde =
+        qint32(qMin<qint64>(qint64(OctetsSeconde) + bloc.size(), std::numeric_limits<qint32>::max()));
 }
 
 void FrmDownload::Winsock_Error()
@@ -442,7 +449,7 @@ void FrmDownload::Timer_Seconde_Timer()
                 }
                 const double reste = std::trunc(double(TailleTotale - PositionEcriture) / 1024.0 / double(a));
                 lblTRestant->setText(Format_Temps(qint32(std::clamp(reste, 0.0, 2147483647.0))));
-                }
+            }
             if (i != 0) {
                 if (const auto instant = arrondiPair32(i * 1000.0f)) {
                     lblVitesse->setText(Format_Vitesse(*instant, unite));
@@ -512,13 +519,15 @@ void FrmDownload::Ferme_Connect()
         IniEcrit(Section, u"Unit1"_s, unite);
         // Best and worst are compared in bytes per second, each value with its own unit.
         const auto startup = settingToInt(IniLit(Section, u"Startup"_s, QString()));
-        const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min()
-                                && *startup <= std::numeric_limits<qint16>::max();
+        const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
+                                *startup <= std::numeric_limits<qint16>::max();
         const auto m = octetsParSeconde(moyenne, unite);
         std::optional<double> max, min;
         if (enregistre) {
-            max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()), IniLit(Section, u"Unit2"_s, QString()));
-            min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()), IniLit(Section, u"Unit3"_s, QString()));
+            max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()),
+                                   IniLit(Section, u"Unit2"_s, QString()));
+            min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()),
+                                   IniLit(Section, u"Unit3"_s, QString()));
         }
         if (max && min && m) {
             if (*m > *max) {

@@ -5,11 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
-
-namespace platform {
+namespace platform
+{
 class TcpClient;
 }
-namespace ui {
+namespace ui
+{
 class CheckBox;
 class ComboBox;
 class CommandButton;
@@ -24,7 +25,8 @@ class Timer;
 
 // The download test window and its engine: one HTTP GET of the test file chosen by the
 // connection type, timed while it arrives, recorded in "config.ini" at the end.
-class FrmDownload : public ui::Form {
+class FrmDownload : public ui::Form
+{
     Q_OBJECT
 public:
     FrmDownload();

@@ -1,21 +1,23 @@
 #include "Down/FrmHelp.h"
 
-#include "Down/FrmDownload.h"
 #include "common/Ini.h"
+#include "Down/FrmDownload.h"
 #include "ui/CheckBox.h"
 #include "ui/Image.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 ui::InfoWindowSpec description()
 {
     ui::InfoWindowSpec s;
     s.key = u"kestrim/FrmHelp"_s;
     s.size = QSize(367, 145);
     s.title = u"Informations"_s;
-    s.text = u"Afin de garantir une meilleure évaluation du test de débit, il est impératif de fermer toutes les "
-             u"applications suceptibles d'utiliser votre connexion à internet..."_s;
+    s.text =
+        u"Afin de garantir une meilleure évaluation du test de débit, il est impératif de fermer toutes les "
+        u"applications suceptibles d'utiliser votre connexion à internet..."_s;
     s.textRect = QRect(24, 24, 321, 49);
     s.closeRect = QRect(136, 72, 85, 26);
     s.closeCaption = u"OK"_s;

@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // The information window shown before the test window while `[Download] Help` is 1.
-class FrmHelp : public ui::InfoWindow {
+class FrmHelp : public ui::InfoWindow
+{
     Q_OBJECT
 public:
     FrmHelp();

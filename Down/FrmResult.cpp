@@ -1,19 +1,21 @@
 #include "Down/FrmResult.h"
 
+#include "common/Ini.h"
 #include "Down/Debit.h"
+#include "Down/Meteo.h"
 #include "ui/Fonts.h"
 #include "ui/Form.h"
-#include "ui/Skin.h"
-#include "Down/Meteo.h"
-#include "common/Ini.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Skin.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
-ui::Label* valeur(QWidget* parent, const QRect& place, Qt::Alignment alignement, const QColor& couleur = Qt::black)
+ui::Label* valeur(QWidget* parent, const QRect& place, Qt::Alignment alignement,
+                  const QColor& couleur = Qt::black)
 {
     auto* l = new ui::Label(parent, place);
     l->setFont(ui::defaultFont());
@@ -97,7 +99,8 @@ void FrmResult::Form_Load()
     if (DebitTheorique == 0) {
         // "Débit supérieur" has no reference; neither has a type that is none of the six.
         if (type == TypesConnexion().constLast())
-            Comresult->setCaption(u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s);
+            Comresult->setCaption(
+                u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s);
         lblstatut->setCaption(u"PAS DE STATUT"_s);
         return;
     }

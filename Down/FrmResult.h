@@ -1,7 +1,8 @@
 #pragma once
 #include "ui/Form.h"
 
-namespace ui {
+namespace ui
+{
 class Image;
 class ImageButton;
 class Label;
@@ -9,7 +10,8 @@ class Label;
 
 // The outcome of a test: last, best and worst averages, the connection type, its
 // theoretical rate and a rating with a weather picture. Reads "config.ini" when it loads.
-class FrmResult : public ui::Form {
+class FrmResult : public ui::Form
+{
     Q_OBJECT
 public:
     FrmResult();

@@ -4,14 +4,16 @@
 #include <QPainterPath>
 #include <QtMath>
 
-namespace {
+namespace
+{
 
 void soleil(QPainter& p, QPointF centre, qreal rayon, const QColor& coeur, const QColor& rayons)
 {
     p.setPen(QPen(rayons, 2.5, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 8; ++i) {
         const qreal a = i * M_PI / 4;
-        p.drawLine(centre + QPointF(qCos(a), qSin(a)) * (rayon + 3), centre + QPointF(qCos(a), qSin(a)) * (rayon + 8));
+        p.drawLine(centre + QPointF(qCos(a), qSin(a)) * (rayon + 3),
+                   centre + QPointF(qCos(a), qSin(a)) * (rayon + 8));
     }
     p.setPen(QPen(rayons.darker(120), 1));
     p.setBrush(coeur);
@@ -21,9 +23,10 @@ void soleil(QPainter& p, QPointF centre, qreal rayon, const QColor& coeur, const
 void nuage(QPainter& p, QRectF r, const QColor& couleur)
 {
     QPainterPath path;
-    path.addRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, r.width(), r.height() * 0.55), r.height() * 0.27,
-                        r.height() * 0.27);
-    path.addEllipse(QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.2, r.width() * 0.4, r.height() * 0.6));
+    path.addRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, r.width(), r.height() * 0.55),
+                        r.height() * 0.27, r.height() * 0.27);
+    path.addEllipse(
+        QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.2, r.width() * 0.4, r.height() * 0.6));
     path.addEllipse(QRectF(r.left() + r.width() * 0.38, r.top(), r.width() * 0.48, r.height() * 0.8));
     p.setPen(QPen(couleur.darker(135), 1));
     p.setBrush(couleur);

@@ -3,7 +3,8 @@
 #include <QMetaObject>
 #include <QTcpSocket>
 
-namespace platform {
+namespace platform
+{
 
 TcpClient::TcpClient(QObject* parent) : QObject(parent) {}
 

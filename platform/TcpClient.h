@@ -5,13 +5,15 @@
 
 class QTcpSocket;
 
-namespace platform {
+namespace platform
+{
 
 // A TCP client with the shape the download test expects: connect returns at once and
 // the outcome comes back as the connected or error signal; received bytes wait in the
 // client until getData takes them all. A peer that closes its side is not an error:
 // the state turns to Closing and the bytes already received can still be taken.
-class TcpClient : public QObject {
+class TcpClient : public QObject
+{
     Q_OBJECT
 public:
     enum State {

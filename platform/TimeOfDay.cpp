@@ -4,9 +4,11 @@
 
 #include <utility>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 std::function<double()>& source()
 {
     static std::function<double()> s;

@@ -2,9 +2,9 @@
 // same run: (a) at a few rates set by nginx's limit_rate, side by side, comparing the
 // averages; (b) unthrottled, one after the other, comparing the throughputs.
 #include "Down/Debit.h"
+#include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
 #include "Down/FrmResult.h"
-#include "Down/Frmbug.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
 #include "support/NginxPeer.h"
@@ -13,6 +13,8 @@
 #include "ui/Events.h"
 #include "ui/MessageBox.h"
 
+#include <cstdio>
+#include <optional>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -20,16 +22,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct Mesure {
-    double moyenne = 0;  // what kestrim shows and records, in bytes per second
-    double debit = 0;    // bytes over the time from the start click to the last byte written
+    double moyenne = 0; // what kestrim shows and records, in bytes per second
+    double debit = 0;   // bytes over the time from the start click to the last byte written
     bool ok = false;
 };
 
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser options;
     options.addHelpOption();
-    options.addOption({u"rates"_s, u"nginx limit_rate values, comma-separated"_s, u"list"_s, u"256k,1m,4m"_s});
+    options.addOption(
+        {u"rates"_s, u"nginx limit_rate values, comma-separated"_s, u"list"_s, u"256k,1m,4m"_s});
     options.addOption({u"seconds"_s, u"length of each throttled download"_s, u"s"_s, u"60"_s});
     options.addOption({u"size-mb"_s, u"size of the unthrottled file in MB"_s, u"n"_s, u"1000"_s});
     options.addOption({u"rounds"_s, u"unthrottled rounds, the best of each counts"_s, u"n"_s, u"3"_s});
@@ -162,7 +164,8 @@ int main(int argc, char** argv)
 
     const qint64 taille = options.value(u"size-mb"_s).toLongLong() * 1'000'000;
     const int tours = options.value(u"rounds"_s).toInt();
-    std::printf("\n(b) unthrottled on loopback, %lld bytes, one after the other, best of %d\n", taille, tours);
+    std::printf("\n(b) unthrottled on loopback, %lld bytes, one after the other, best of %d\n", taille,
+                tours);
     testsupport::NginxPeer nginx;
     nginx.addServerConfig(u"    sendfile on;"_s);
     if (!creerFichier(nginx.rootFolder() + u"/8192.rnd"_s, taille) || !nginx.start())
@@ -185,7 +188,8 @@ int main(int argc, char** argv)
     const double part = meilleurCurl > 0 ? meilleurK.debit / meilleurCurl : 0;
     const bool bon = meilleurK.ok && part >= 0.5;
     echecs += !bon;
-    std::printf("curl      %14.0f B/s\nkestrim   %14.0f B/s (%.0f%% of curl) %s; its shown average %.0f B/s\n",
-                meilleurCurl, meilleurK.debit, 100 * part, bon ? "ok" : "BELOW HALF", meilleurK.moyenne);
+    std::printf(
+        "curl      %14.0f B/s\nkestrim   %14.0f B/s (%.0f%% of curl) %s; its shown average %.0f B/s\n",
+        meilleurCurl, meilleurK.debit, 100 * part, bon ? "ok" : "BELOW HALF", meilleurK.moyenne);
     return echecs == 0 ? 0 : 1;
 }

@@ -4,10 +4,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
-class ClientVnc {
+class ClientVnc
+{
 public:
     bool connecter(quint16 port, int delaiMs = 10000)
     {

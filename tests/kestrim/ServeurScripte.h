@@ -5,7 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-class ServeurScripte : public QObject {
+class ServeurScripte : public QObject
+{
 public:
     ServeurScripte()
     {

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TstDebit : public QObject {
+class TstDebit : public QObject
+{
     Q_OBJECT
 private slots:
     void tailles_data();
@@ -280,22 +281,26 @@ void TstDebit::entetes_data()
     const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: x\r\ncontent-length:  1234 \r\n\r\n";
     QTest::newRow("complete") << ok + "body" << int(EnteteHttp::Complet) << 1234 << int(ok.size() - 4);
     QTest::newRow("ends with the blank line") << ok << int(EnteteHttp::Complet) << 1234 << int(ok.size() - 4);
-    QTest::newRow("length last, no type") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
-                                          << int(EnteteHttp::SansType) << 0 << 34;
+    QTest::newRow("length last, no type")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n") << int(EnteteHttp::SansType) << 0 << 34;
     QTest::newRow("no length") << QByteArray("HTTP/1.1 302 Found\r\nContent-Type: x\r\n\r\n")
                                << int(EnteteHttp::SansLongueur) << 0 << 35;
     QTest::newRow("words only in the body")
         << QByteArray("HTTP/1.1 200 OK\r\nServer: x\r\n\r\nContent-Type: Content-Length: 3\r\n")
         << int(EnteteHttp::SansType) << 0 << 26;
-    QTest::newRow("not a number") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 12ab\r\n\r\n")
+    QTest::newRow("not a number") << QByteArray(
+                                         "HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 12ab\r\n\r\n")
                                   << int(EnteteHttp::LongueurInvalide) << 0 << 54;
-    QTest::newRow("too big") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 4294967296\r\n\r\n")
-                             << int(EnteteHttp::LongueurInvalide) << 0 << 60;
-    QTest::newRow("largest") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 2147483647\r\n\r\n")
-                             << int(EnteteHttp::Complet) << 2147483647 << 60;
+    QTest::newRow("too big")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 4294967296\r\n\r\n")
+        << int(EnteteHttp::LongueurInvalide) << 0 << 60;
+    QTest::newRow("largest")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 2147483647\r\n\r\n")
+        << int(EnteteHttp::Complet) << 2147483647 << 60;
     QTest::newRow("half a header") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Le")
                                    << int(EnteteHttp::Incomplet) << 0 << -1;
-    QTest::newRow("endless header") << QByteArray(TailleMaxEntete + 1, 'x') << int(EnteteHttp::TropLong) << 0 << -1;
+    QTest::newRow("endless header") << QByteArray(TailleMaxEntete + 1, 'x') << int(EnteteHttp::TropLong) << 0
+                                    << -1;
 }
 
 void TstDebit::entetes()

@@ -1,11 +1,11 @@
 // kestrim from a temporary program folder against real peers on loopback: nginx serving
 // the test files, directly and through tinyproxy; and the built "kestrim.exe" itself for
 // its one-copy rule.
-#include "Down/FrmDownload.h"
-#include "Down/FrmResult.h"
-#include "Down/Frmbug.h"
 #include "ClientVnc.h"
 #include "Down/Debit.h"
+#include "Down/Frmbug.h"
+#include "Down/FrmDownload.h"
+#include "Down/FrmResult.h"
 #include "platform/ProfileString.h"
 #include "support/FreePort.h"
 #include "support/NginxPeer.h"
@@ -18,20 +18,21 @@
 #include "ui/MessageBox.h"
 #include "ui/TextBox.h"
 
+#include <memory>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
-class TstE2e : public QObject {
+class TstE2e : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -57,7 +58,8 @@ void TstE2e::initTestCase()
     m_nginx = std::make_unique<testsupport::NginxPeer>();
     QRandomGenerator gen(7);
     // A small test file and one of several megabytes.
-    for (const auto& [nom, taille] : {std::pair{u"512.rnd"_s, 150'000}, std::pair{u"8192.rnd"_s, 6'000'000}}) {
+    for (const auto& [nom, taille] :
+         {std::pair{u"512.rnd"_s, 150'000}, std::pair{u"8192.rnd"_s, 6'000'000}}) {
         QByteArray b(taille, Qt::Uninitialized);
         gen.fillRange(reinterpret_cast<quint32*>(b.data()), taille / 4);
         QFile f(m_nginx->rootFolder() + u'/' + nom);
@@ -192,11 +194,11 @@ void TstE2e::programmeConstruit()
         vnc.cliquer(lancer.x(), lancer.y());
         // The results are written on the tick after the last byte: wait for a settings
         // write later than the file, then for the writes to settle.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sortie).size() == attendu.size()
-                                     && QFileInfo(ini).lastModified() > avant
-                                     && QFileInfo(ini).lastModified() >= QFileInfo(sortie).lastModified()
-                                     && QFileInfo(ini).lastModified().msecsTo(QDateTime::currentDateTime()) > 500,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(sortie).size() == attendu.size() && QFileInfo(ini).lastModified() > avant &&
+                QFileInfo(ini).lastModified() >= QFileInfo(sortie).lastModified() &&
+                QFileInfo(ini).lastModified().msecsTo(QDateTime::currentDateTime()) > 500,
+            30000);
         QVERIFY(dossier.readFile(u"test/dl/8192.rnd.html"_s) == attendu);
         moyennes << lire(dossier, u"DLmoy"_s) + u' ' + lire(dossier, u"Unit1"_s);
     }

@@ -1,14 +1,14 @@
 // The download test engine in its window, against a scripted loopback server, with the
 // one-second tick driven by the test and the time of day injected.
+#include "common/Ini.h"
+#include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
 #include "Down/FrmResult.h"
-#include "Down/Frmbug.h"
-#include "ServeurScripte.h"
-#include "common/Ini.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
 #include "platform/TimeOfDay.h"
 #include "platform/Win1252.h"
+#include "ServeurScripte.h"
 #include "support/FreePort.h"
 #include "support/TempProgramFolder.h"
 #include "ui/CheckBox.h"
@@ -20,6 +20,7 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,16 +28,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using Blocs = QList<QByteArray>;
 
-namespace {
+namespace
+{
 QByteArray entete(qint64 longueur)
 {
-    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-           + QByteArray::number(longueur) + "\r\n\r\n";
+    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           QByteArray::number(longueur) + "\r\n\r\n";
 }
 QByteArray corps(int n)
 {
@@ -47,7 +48,8 @@ QByteArray corps(int n)
 }
 } // namespace
 
-class TstEngine : public QObject {
+class TstEngine : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -192,11 +194,14 @@ void TstEngine::requete()
         m_f->txtProxyPort->setText(QString::number(m_serveur->port()));
     }
     demarrer(type);
-    QCOMPARE(m_serveur->requete(), premiereLigne + "Accept-Language: fr\r\n"
-                                                   "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)\r\n"
-                                                   "Range: bytes=0-\r\n"
-                                                   "Host: " + hote + "\r\n"
-                                                   "Connection: Keep-Alive\r\n\r\n");
+    QCOMPARE(m_serveur->requete(), premiereLigne +
+                                       "Accept-Language: fr\r\n"
+                                       "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)\r\n"
+                                       "Range: bytes=0-\r\n"
+                                       "Host: " +
+                                       hote +
+                                       "\r\n"
+                                       "Connection: Keep-Alive\r\n\r\n");
     QCOMPARE(m_f->TextCmd->caption(), QString::fromLatin1(m_serveur->requete()));
     QCOMPARE(lire(u"Connexion"_s), type);
     QCOMPARE(m_f->TextUrl->text(), QString::fromLatin1(hote) + m_f->CheminURL);
@@ -209,11 +214,12 @@ void TstEngine::reception_data()
     const QByteArray c = corps(3000);
     const QByteArray h = entete(c.size());
     QTest::newRow("header and body in one block") << Blocs{h + c} << true;
-    QTest::newRow("header split over two blocks") << Blocs{h.left(40), h.mid(40) + c.left(100), c.mid(100)} << true;
+    QTest::newRow("header split over two blocks")
+        << Blocs{h.left(40), h.mid(40) + c.left(100), c.mid(100)} << true;
     QTest::newRow("block ends with the blank line") << Blocs{h, c} << true;
-    QTest::newRow("no content type")
-        << Blocs{"HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + c} << false;
-    QTest::newRow("no content length") << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + c} << false;
+    QTest::newRow("no content type") << Blocs{"HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + c} << false;
+    QTest::newRow("no content length")
+        << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + c} << false;
     QTest::newRow("length not a number")
         << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: lots\r\n\r\n" + c} << false;
     QTest::newRow("length beyond 32 bits")
@@ -292,7 +298,7 @@ void TstEngine::fermeeEnCours()
     recevoir(entete(1000) + corps(400));
     m_serveur->fermer();
     QTRY_COMPARE(m_f->Winsock->state(), platform::TcpClient::Closing);
-    tic(1000.0); // no time has passed: no average to show
+    tic(1000.0);        // no time has passed: no average to show
     QVERIFY(enCours()); // a close is not completion
     for (int i = 0; i < 60; ++i)
         tic(1000.0);
@@ -313,32 +319,36 @@ void TstEngine::dossierAbsent()
 
 void TstEngine::statistiques_data()
 {
-    QTest::addColumn<QStringList>("avant");  // Startup, DLmax, Unit2, DLmin, Unit3
-    QTest::addColumn<double>("ecoule");      // seconds for 120,000 bytes
-    QTest::addColumn<QStringList>("apres");  // DLmoy, Unit1, DLmax, Unit2, DLmin, Unit3, Startup
+    QTest::addColumn<QStringList>("avant"); // Startup, DLmax, Unit2, DLmin, Unit3
+    QTest::addColumn<double>("ecoule");     // seconds for 120,000 bytes
+    QTest::addColumn<QStringList>("apres"); // DLmoy, Unit1, DLmax, Unit2, DLmin, Unit3, Startup
     const QString ko = u" Ko/s"_s;
     QTest::newRow("first result") << QStringList{u"0"_s, u" "_s, u" "_s, u" "_s, u" "_s} << 2.0
                                   << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
-    QTest::newRow("startup not a number") << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
-                                          << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
-    QTest::newRow("startup beyond 16 bits") << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
-                                            << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("startup not a number")
+        << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
+        << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("startup beyond 16 bits")
+        << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 2.0
+        << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("best not a number") << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << 2.0
                                        << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << 2.0
                               << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"10,00"_s, ko, u"1"_s};
     QTest::newRow("new worst") << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << 2.0
                                << QStringList{u"58,59"_s, ko, u"900,00"_s, ko, u"58,59"_s, ko, u"1"_s};
-    QTest::newRow("equal changes nothing") << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << 2.0
-                                           << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
+    QTest::newRow("equal changes nothing")
+        << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << 2.0
+        << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"58,59"_s, ko, u"1"_s};
     QTest::newRow("2,34 Mo/s beats 900,00 Ko/s")
         << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << 0.05
         << QStringList{u"2,34"_s, u" Mo/s"_s, u"2,34"_s, u" Mo/s"_s, u"10,00"_s, ko, u"1"_s};
     QTest::newRow("1000 Bytes/s is not above 1,00 Ko/s")
         << QStringList{u"1"_s, u"1,00"_s, ko, u"0,50"_s, ko} << 120.0
         << QStringList{u"1000"_s, u" Bytes/s"_s, u"1,00"_s, ko, u"0,50"_s, ko, u"1"_s};
-    QTest::newRow("zero is the worst") << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << 200.0
-                                       << QStringList{u"0"_s, u" Bytes/s"_s, u"50,00"_s, ko, u"0"_s, u" Bytes/s"_s, u"1"_s};
+    QTest::newRow("zero is the worst")
+        << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << 200.0
+        << QStringList{u"0"_s, u" Bytes/s"_s, u"50,00"_s, ko, u"0"_s, u" Bytes/s"_s, u"1"_s};
 }
 
 void TstEngine::statistiques()
@@ -346,7 +356,8 @@ void TstEngine::statistiques()
     QFETCH(QStringList, avant);
     QFETCH(double, ecoule);
     QFETCH(QStringList, apres);
-    const QStringList cles{u"DLmoy"_s, u"Unit1"_s, u"DLmax"_s, u"Unit2"_s, u"DLmin"_s, u"Unit3"_s, u"Startup"_s};
+    const QStringList cles{u"DLmoy"_s, u"Unit1"_s, u"DLmax"_s,  u"Unit2"_s,
+                           u"DLmin"_s, u"Unit3"_s, u"Startup"_s};
     ecrire(u"Startup"_s, avant[0]);
     ecrire(u"DLmax"_s, avant[1]);
     ecrire(u"Unit2"_s, avant[2]);
@@ -366,17 +377,17 @@ void TstEngine::statistiques()
 
 void TstEngine::horloge_data()
 {
-    QTest::addColumn<double>("debut");       // the clock when the header comes
+    QTest::addColumn<double>("debut"); // the clock when the header comes
     QTest::addColumn<QList<double>>("tics");
-    QTest::addColumn<int>("octets");         // body bytes received
+    QTest::addColumn<int>("octets"); // body bytes received
     QTest::addColumn<QString>("moyenne");
     QTest::addColumn<QString>("restant");
     QTest::newRow("steady") << 1000.0 << QList<double>{1002.0} << 89999 << u"43,95"_s << u"00:00:10"_s;
     QTest::newRow("across midnight") << 86399.2 << QList<double>{1.2} << 199999 << u"87,89"_s << QString();
-    QTest::newRow("tick before the rounded start") << 1000.6 << QList<double>{1000.9} << 199999 << QString()
-                                                   << QString();
-    QTest::newRow("then the next tick") << 1000.6 << QList<double>{1000.9, 1001.9} << 199999 << u"216,80"_s
-                                        << QString();
+    QTest::newRow("tick before the rounded start")
+        << 1000.6 << QList<double>{1000.9} << 199999 << QString() << QString();
+    QTest::newRow("then the next tick")
+        << 1000.6 << QList<double>{1000.9, 1001.9} << 199999 << u"216,80"_s << QString();
 }
 
 void TstEngine::horloge()

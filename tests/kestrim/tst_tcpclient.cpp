@@ -8,7 +8,8 @@
 
 using platform::TcpClient;
 
-class TstTcpClient : public QObject {
+class TstTcpClient : public QObject
+{
     Q_OBJECT
 private slots:
     void exchange();

@@ -1,11 +1,11 @@
 // The test window, its information window, the proxy panel and the result window.
+#include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
 #include "Down/FrmHelp.h"
 #include "Down/FrmResult.h"
-#include "Down/Frmbug.h"
-#include "ServeurScripte.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
+#include "ServeurScripte.h"
 #include "support/TempProgramFolder.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -19,15 +19,16 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <memory>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
-class TstWindow : public QObject {
+class TstWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -91,7 +92,8 @@ void TstWindow::cleanup()
 QString TstWindow::lire(const QString& section, const QString& key)
 {
     QString v;
-    platform::getPrivateProfileString(section, key, u"<absent>"_s, v, 400, m_dossier->filePath(u"config.ini"_s));
+    platform::getPrivateProfileString(section, key, u"<absent>"_s, v, 400,
+                                      m_dossier->filePath(u"config.ini"_s));
     return v;
 }
 
@@ -258,8 +260,8 @@ void TstWindow::survol()
 {
     FrmDownload* f = ui::form<FrmDownload>();
     const auto bouger = [](QWidget* w) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     };
     const auto image = [](ui::Image* b) { return b->picture().toImage(); };
@@ -307,7 +309,8 @@ void TstWindow::progression()
     QVERIFY(couleur > 0);
     if (p == 100)
         QVERIFY(blancs < couleur); // only the text is white
-    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-%1.png"_s.arg(p));
+    ui::saveWindowPng(f,
+                      qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-%1.png"_s.arg(p));
 }
 
 void TstWindow::resultat_data()
@@ -319,24 +322,28 @@ void TstWindow::resultat_data()
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("commentaire");
     const QString t64 = u"Votre Débit théorique maxi est de 64 Ko/s"_s;
-    const QString trop = u"Votre débit est supérieur au débit théorique ! Vérifier la connexion sélectionnée..."_s;
-    QTest::newRow("512: 60,00") << u"ADSL 512 K"_s << u"60,00"_s << u" Ko/s"_s << u"TRES BON"_s << u"Soleil"_s << t64;
-    QTest::newRow("512: 64,01") << u"ADSL 512 K"_s << u"64,01"_s << u" Ko/s"_s << u"IMPOSSIBLE"_s << u"canicule"_s
-                                << trop;
-    QTest::newRow("512: 48,01") << u"ADSL 512 K"_s << u"48,01"_s << u" Ko/s"_s << u"MOYEN"_s << u"nuage"_s << t64;
+    const QString trop =
+        u"Votre débit est supérieur au débit théorique ! Vérifier la connexion sélectionnée..."_s;
+    QTest::newRow("512: 60,00") << u"ADSL 512 K"_s << u"60,00"_s << u" Ko/s"_s << u"TRES BON"_s << u"Soleil"_s
+                                << t64;
+    QTest::newRow("512: 64,01") << u"ADSL 512 K"_s << u"64,01"_s << u" Ko/s"_s << u"IMPOSSIBLE"_s
+                                << u"canicule"_s << trop;
+    QTest::newRow("512: 48,01") << u"ADSL 512 K"_s << u"48,01"_s << u" Ko/s"_s << u"MOYEN"_s << u"nuage"_s
+                                << t64;
     QTest::newRow("8192: 768") << u"ADSL 8192 K"_s << u"768,00"_s << u" Ko/s"_s << u"MEDIOCRE"_s << u"pluie"_s
                                << u"Votre Débit théorique maxi est de 1024 Ko/s"_s;
     QTest::newRow("8192: 0,90 Mo/s is 900 Ko/s")
         << u"ADSL 8192 K"_s << u"0,90"_s << u" Mo/s"_s << u"BON"_s << u"nuageux"_s
         << u"Votre Débit théorique maxi est de 1024 Ko/s"_s;
-    QTest::newRow("512: 1000 Bytes/s") << u"ADSL 512 K"_s << u"1000"_s << u" Bytes/s"_s << u"MEDIOCRE"_s << u"pluie"_s
-                                       << t64;
-    QTest::newRow("higher rate") << u"Débit supérieur"_s << u"5,00"_s << u" Mo/s"_s << u"PAS DE STATUT"_s << QString()
-                                 << u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s;
+    QTest::newRow("512: 1000 Bytes/s")
+        << u"ADSL 512 K"_s << u"1000"_s << u" Bytes/s"_s << u"MEDIOCRE"_s << u"pluie"_s << t64;
+    QTest::newRow("higher rate")
+        << u"Débit supérieur"_s << u"5,00"_s << u" Mo/s"_s << u"PAS DE STATUT"_s << QString()
+        << u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s;
     QTest::newRow("unknown type") << u"Fibre"_s << u"5,00"_s << u" Mo/s"_s << u"PAS DE STATUT"_s << QString()
                                   << u"Ce module est en cours de création"_s;
-    QTest::newRow("average not a number") << u"ADSL 512 K"_s << u"vite"_s << u" Ko/s"_s << u"PAS DE STATUT"_s
-                                          << QString() << t64;
+    QTest::newRow("average not a number")
+        << u"ADSL 512 K"_s << u"vite"_s << u" Ko/s"_s << u"PAS DE STATUT"_s << QString() << t64;
 }
 
 void TstWindow::resultat()
@@ -371,7 +378,11 @@ void TstWindow::resultat()
         QVERIFY(source);
         QCOMPARE(r->imgmeteo->picture().toImage(), source->picture().toImage());
     }
-    ui::saveWindowPng(r, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmResult-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u':').remove(u',')));
+    ui::saveWindowPng(
+        r,
+        qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+            u"/kestrim/FrmResult-%1.png"_s.arg(
+                QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u':').remove(u',')));
 }
 
 int main(int argc, char** argv)
