@@ -1,7 +1,7 @@
 #include "Norvane/FrmSplash.h"
 
 #include "Norvane/Frmintro1.h"
-#include "Norvane/MainLink.h"
+#include "Norvane/frmMain.h"
 #include "common/Ini.h"
 #include "common/SettingValue.h"
 #include "platform/Files.h"
@@ -202,7 +202,9 @@ void FrmSplash::Timer3_Timer()
     fill(Vide3);
     Timer3.setEnabled(false);
 
-    MainLink::loadMainWindow();
-    MainLink::showMainWindow();
+    // The main window's whole load runs here; its activation, which may start the endless
+    // ping cycle, comes from the event loop after this window has closed.
+    frmMain* main = ui::form<frmMain>();
+    main->show();
     unload();
 }

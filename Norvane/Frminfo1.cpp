@@ -1,6 +1,6 @@
 #include "Norvane/Frminfo1.h"
 
-#include "Norvane/MainLink.h"
+#include "Norvane/frmMain.h"
 #include "ui/CheckBox.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -44,7 +44,9 @@ void Frminfo1::Close_Click()
     // The key is written before the updater starts.
     writeHelpIfTicked();
     QPointer<Frminfo1> self(this);
-    MainLink::startUpdaterAndQuit();
+    // An updater that cannot start is named in a message box and the monitor goes on.
+    if (ui::isLoaded<frmMain>())
+        ui::form<frmMain>()->startUpdaterAndClose();
     if (self)
         unload();
 }

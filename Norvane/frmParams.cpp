@@ -3,7 +3,7 @@
 #include "Norvane/Connexions.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminfostats.h"
-#include "Norvane/MainLink.h"
+#include "Norvane/frmMain.h"
 #include "common/Ini.h"
 #include "common/SettingValue.h"
 #include "common/Transparence.h"
@@ -14,6 +14,12 @@
 #include "ui/Skin.h"
 
 namespace {
+
+// The main window's ping parameters; the dialog is only opened while it is loaded.
+ccConfig* mainConfig()
+{
+    return ui::isLoaded<frmMain>() ? ui::form<frmMain>()->cConfig.get() : nullptr;
+}
 
 const QColor kCheckBack(240, 245, 250);
 const QColor kLabel(64, 64, 64);
@@ -154,7 +160,7 @@ void frmParams::ChangeVisibilité(quint8 lbTauxVisibilite)
 
 void frmParams::Form_Load()
 {
-    if (const ccConfig* cfg = MainLink::config()) {
+    if (const ccConfig* cfg = mainConfig()) {
         txtTMin->setText(QString::number(cfg->tMin));
         txtTMax->setText(QString::number(cfg->tMax));
         txtNbPing->setText(QString::number(cfg->NbPing));
@@ -202,7 +208,7 @@ void frmParams::Form_Load()
 
 void frmParams::cmdOK_Click()
 {
-    if (ccConfig* cfg = MainLink::config()) {
+    if (ccConfig* cfg = mainConfig()) {
         // The boxes only ever hold numbers the dialog wrote.
         cfg->tMin = txtTMin->text().toInt();
         cfg->tMax = txtTMax->text().toInt();
@@ -221,7 +227,11 @@ void frmParams::cmdOK_Click()
     IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
     IniEcrit(QStringLiteral("General"), QStringLiteral("IPfix"), flag(Check4));
 
-    MainLink::restartGraph();
+    if (ui::isLoaded<frmMain>()) {
+        frmMain* main = ui::form<frmMain>();
+        main->InitParams();
+        main->LoadPictures();
+    }
     unload();
 }
 
