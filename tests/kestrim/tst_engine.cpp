@@ -346,6 +346,12 @@ void TstEngine::statistiques_data()
     QTest::newRow("1000 Bytes/s is not above 1,00 Ko/s")
         << QStringList{u"1"_s, u"1,00"_s, ko, u"0,50"_s, ko} << 120.0
         << QStringList{u"1000"_s, u" Bytes/s"_s, u"1,00"_s, ko, u"0,50"_s, ko, u"1"_s};
+    const QString mo = u" Mo/s"_s, grand = u"1\u00A0171,88"_s; // grouped, as Windows-1252 holds it
+    QTest::newRow("grouped best is written") << QStringList{u"1"_s, u"900,00"_s, mo, u"10,00"_s, ko} << 0.0001
+                                             << QStringList{grand, mo, grand, mo, u"10,00"_s, ko, u"1"_s};
+    QTest::newRow("grouped best is read back")
+        << QStringList{u"1"_s, grand, mo, u"10,00"_s, ko} << 2.0
+        << QStringList{u"58,59"_s, ko, grand, mo, u"10,00"_s, ko, u"1"_s};
     QTest::newRow("zero is the worst")
         << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << 200.0
         << QStringList{u"0"_s, u" Bytes/s"_s, u"50,00"_s, ko, u"0"_s, u" Bytes/s"_s, u"1"_s};
