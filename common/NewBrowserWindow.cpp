@@ -4,27 +4,9 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 const QString kDummy = QStringLiteral("Bidon.html");
-
-// Makes an empty dummy file of our own. An existing entry of that name (a file or a link
-// someone planted) is removed first, never opened, so nothing outside it is ever emptied.
-bool createDummy(const QByteArray& path)
-{
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        return false;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
-}
 
 } // namespace
 
@@ -42,11 +24,12 @@ QString FindBrowserPath(qint32& code)
     const QString folder = TempFolderPath();
     if (folder.isEmpty())
         return {};
-    const QByteArray dummy = QFile::encodeName(folder + kDummy);
-    if (!createDummy(dummy))
+    // Never through an entry someone planted: the folder may be shared.
+    const QString dummy = folder + kDummy;
+    if (!platform::createFreshEmptyFile(dummy))
         return {};
     QString path = platform::findExecutable(kDummy, folder, code);
-    if (::unlink(dummy.constData()) != 0) {
+    if (!platform::removeEntry(dummy)) {
         // A dummy we cannot remove counts as a failed lookup: nothing starts.
         code = 0;
         return {};

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +92,23 @@ QString joinPath(const QString& folder, const QString& windowsRelative)
             current = (current == u"/") ? current + use : current + u'/' + use;
     }
     return current;
+}
+
+bool createFreshEmptyFile(const QString& path)
+{
+    if (!removeEntry(path))
+        return false;
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
+
+bool removeEntry(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    return ::unlink(p.constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace platform

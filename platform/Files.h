@@ -32,4 +32,11 @@ QString tempFolder();
 // into a native path, matching each existing component without regard to case.
 QString joinPath(const QString& folder, const QString& windowsRelative);
 
+// Makes a new empty file of our own at path. Whatever entry stood there (a file, or a link
+// someone planted in a shared folder) is removed first and never opened or followed.
+bool createFreshEmptyFile(const QString& path);
+
+// Removes the entry at path (a link itself, never its target). True when it is gone.
+bool removeEntry(const QString& path);
+
 } // namespace platform
