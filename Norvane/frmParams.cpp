@@ -13,6 +13,8 @@
 #include "ui/Fonts.h"
 #include "ui/Skin.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 // The main window's ping parameters; the dialog is only opened while it is loaded.
@@ -56,7 +58,13 @@ ui::CheckBox* checkBox(QWidget* parent, const QRect& place, const QString& capti
 ui::Label* label(QWidget* parent, const QRect& place, const QString& caption)
 {
     auto* l = new ui::Label(parent, place, caption);
-    l->setFont(ui::defaultFont());
+    l->setWordWrap(false);
+    // The place is fixed; where the installed font is wider than Verdana, a smaller size
+    // keeps the whole caption on its line.
+    QFont font = ui::defaultFont();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > place.width())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    l->setFont(font);
     l->setForeColor(kLabel);
     l->setTransparent(true);
     return l;

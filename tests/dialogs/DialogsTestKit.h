@@ -6,6 +6,7 @@
 #include "support/TempProgramFolder.h"
 #include "ui/Form.h"
 #include "ui/MessageBox.h"
+#include "ui/Render.h"
 #include "ui/Timer.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,14 @@ struct Fixture {
         return texts;
     }
 };
+
+// A picture of the window in the build's test output, for a look.
+inline void savePicture(QWidget* window, const QString& name)
+{
+    const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
+    if (!out.isEmpty())
+        ui::saveWindowPng(window, out + QStringLiteral("/monitor/") + name + QStringLiteral(".png"));
+}
 
 // A tick of a timer that must be on, as the window's event loop would deliver it.
 inline bool tick(ui::Timer& timer)

@@ -83,6 +83,7 @@ void TestAbout::loadShowsVersionAndCaption()
     QCOMPARE(about->cmdSysInfo->text(), QStringLiteral("&System Info..."));
     QVERIFY(about->cmdOK->isDefault());
     QVERIFY(about->lbltxt2->caption().startsWith(QStringLiteral("Norvane est en constante évolution")));
+    savePicture(about, QStringLiteral("frmAbout"));
 }
 
 void TestAbout::transparency_data()

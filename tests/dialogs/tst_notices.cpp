@@ -106,6 +106,7 @@ void TestNotices::looksAndCloses()
     QCOMPARE(w->titleLabel()->caption(), title);
     QVERIFY2(w->textLabel()->caption().startsWith(textStart), qPrintable(w->textLabel()->caption()));
     QCOMPARE(w->closeButton()->size(), QSize(85, 26));
+    savePicture(w, name);
     // One window: asking again while it is open brings back the same one.
     QCOMPARE(open(name), w);
     QCOMPARE(ui::loadedForms().size(), 1);

@@ -115,6 +115,7 @@ void TestParams::controlsAtTheirPlaces()
     QCOMPARE(p->cmdOK->caption(), QStringLiteral("Valider"));
     QCOMPARE(p->cmdCancel->caption(), QStringLiteral("Annuler"));
     QCOMPARE(p->cmdOK->cursor().shape(), Qt::BitmapCursor);
+    savePicture(p, QStringLiteral("frmParams"));
 }
 
 void TestParams::spinButtonsAsCreated()
