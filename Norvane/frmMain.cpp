@@ -429,8 +429,12 @@ void frmMain::DrawPing(qint32 v)
     if (PointCount == 0) {
         pctGraph->setPixel(x, y, kPenFailed);
         pctGraph->moveTo(x, y);
+        pctGraph->update(QRect(x, y, 1, 1));
     } else if (PointCount < nbPing - 1) {
+        // Only the new segment is shown again: a whole repaint per echo costs more than the echo.
+        const QRect segment = QRect(QPoint(pctGraph->currentX(), pctGraph->currentY()), QPoint(x, y)).normalized();
         pctGraph->lineTo(x, y);
+        pctGraph->update(segment);
         LastY = y;
     } else {
         // Full: shift everything one step left through the buffer, then draw the new segment.
@@ -442,8 +446,8 @@ void frmMain::DrawPing(qint32 v)
         pctGraph->bitBlt(0, 0, W, H, *pctTmp, 0, 0);
         LastY = y;
         PointCount = nbPing - 2;
+        // The copy back has already scheduled the whole graph.
     }
-    pctGraph->refresh();
 }
 
 void frmMain::InitParams()
