@@ -7,13 +7,13 @@ namespace {
 
 ui::InfoWindowSpec ipSpec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/FrmIP");
-    spec.title = QStringLiteral("Informations");
-    spec.text = QStringLiteral("Votre adresse IP vient d'être copiée dans le presse papier...");
-    spec.closeToolTip = QStringLiteral("Fermer cette fenêtre");
-    spec.topmost = false;
-    return spec;
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/FrmIP");
+    look.title = QStringLiteral("Informations");
+    look.text = QStringLiteral("Votre adresse IP vient d'être copiée dans le presse papier...");
+    look.closeToolTip = QStringLiteral("Fermer cette fenêtre");
+    look.topmost = false;
+    return look;
 }
 
 } // namespace

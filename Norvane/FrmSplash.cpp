@@ -19,23 +19,23 @@ QString g_instanceName = QStringLiteral("Norvane");
 
 ui::SkinSpec splashSkin()
 {
-    ui::SkinSpec spec;
-    spec.key = QStringLiteral("Norvane/FrmSplash");
-    spec.size = QSize(367, 179);
-    spec.band = 0;
+    ui::SkinSpec look;
+    look.key = QStringLiteral("Norvane/FrmSplash");
+    look.size = QSize(367, 179);
+    look.band = 0;
     // Banner across the top, with the product's name.
-    spec.fields.push_back({QRect(0, 0, 367, 74), ui::skin::Band, QString()});
-    spec.texts.push_back({QRect(70, 10, 280, 36), QStringLiteral("Norvane"), Qt::white,
+    look.fields.push_back({QRect(0, 0, 367, 74), ui::skin::Band, QString()});
+    look.texts.push_back({QRect(70, 10, 280, 36), QStringLiteral("Norvane"), Qt::white,
                           Qt::AlignLeft | Qt::AlignVCenter, 20, true});
-    spec.texts.push_back({QRect(72, 44, 280, 18), QStringLiteral("Surveillance de votre connexion"),
+    look.texts.push_back({QRect(72, 44, 280, 18), QStringLiteral("Surveillance de votre connexion"),
                           QColor(214, 228, 245), Qt::AlignLeft | Qt::AlignVCenter, 8.25, false});
-    spec.buttons.push_back({QStringLiteral("logo"), QRect(14, 12, 48, 48), QString(), ui::Glyph::Logo});
+    look.buttons.push_back({QStringLiteral("logo"), QRect(14, 12, 48, 48), QString(), ui::Glyph::Logo});
     // The light band that carries the status line.
-    spec.fields.push_back({QRect(8, 80, 351, 22), QColor(248, 250, 252), QString()});
+    look.fields.push_back({QRect(8, 80, 351, 22), QColor(248, 250, 252), QString()});
     // The three empty boxes.
     for (int left : {60, 156, 251})
-        spec.fields.push_back({QRect(left, 104, 59, 55), Qt::white, QString()});
-    return spec;
+        look.fields.push_back({QRect(left, 104, 59, 55), Qt::white, QString()});
+    return look;
 }
 
 QPixmap filledBox()

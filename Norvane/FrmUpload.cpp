@@ -7,18 +7,18 @@ namespace {
 
 ui::InfoWindowSpec uploadSpec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/FrmUpload");
-    spec.title = QStringLiteral("TEST DE DEBIT REMONTANT");
-    spec.text = QStringLiteral(
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/FrmUpload");
+    look.title = QStringLiteral("TEST DE DEBIT REMONTANT");
+    look.text = QStringLiteral(
         "Le test de débit remontant est indisponible car nous ne disposons malheureusement d'aucun serveur "
         "supportant un tel fonctionnement... Nous sommes à la recherche de toutes les solutions possibles afin de "
         "vous permettre de tester votre débit remontant. Si vous voulez nous aider dans cette tache il suffit de "
         "contacter l'équipe de Norvane...");
-    spec.textRect = QRect(8, 22, 351, 86);
-    spec.closeRect = QRect(141, 113, 85, 26);
-    spec.topmost = false; // its own load makes it topmost
-    return spec;
+    look.textRect = QRect(8, 22, 351, 86);
+    look.closeRect = QRect(141, 113, 85, 26);
+    look.topmost = false; // its own load makes it topmost
+    return look;
 }
 
 } // namespace

@@ -11,20 +11,20 @@ namespace {
 
 ui::InfoWindowSpec info1Spec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/Frminfo1");
-    spec.title = QStringLiteral("Informations");
-    spec.text = QStringLiteral(
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/Frminfo1");
+    look.title = QStringLiteral("Informations");
+    look.text = QStringLiteral(
                     "Le module de mise à jour de Norvane a besoin d'accéder pleinement à internet... Si vous utilisez "
                     "un Firewall, avant de cliquer sur le bouton fermer vérifiez que vous avez bien donné toutes les "
                     "autorisation au fichier")
         + QStringLiteral(" \"Update.exe\".");
-    spec.textRect = QRect(8, 22, 351, 72);
-    spec.closeRect = QRect(141, 97, 85, 26);
-    spec.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
-    spec.checkRect = QRect(4, 128, 359, 15);
-    spec.topmost = false;
-    return spec;
+    look.textRect = QRect(8, 22, 351, 72);
+    look.closeRect = QRect(141, 97, 85, 26);
+    look.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
+    look.checkRect = QRect(4, 128, 359, 15);
+    look.topmost = false;
+    return look;
 }
 
 } // namespace

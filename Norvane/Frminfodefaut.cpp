@@ -8,18 +8,18 @@ namespace {
 
 ui::InfoWindowSpec defautSpec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/Frminfodefaut");
-    spec.title = QStringLiteral("Rénitialisation des paramètres");
-    spec.text = QStringLiteral(
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/Frminfodefaut");
+    look.title = QStringLiteral("Rénitialisation des paramètres");
+    look.text = QStringLiteral(
         "Vous vous apprétez à réinitialiser tout vos paramètres par leurs valeurs par défaut, lors de votre "
         "première utilisation de Norvane... Les statistiques du test de débit ne seront pas réinitialisé...");
-    spec.textRect = QRect(8, 22, 351, 78);
-    spec.closeRect = QRect(262, 108, 85, 26);
-    spec.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
+    look.textRect = QRect(8, 22, 351, 78);
+    look.closeRect = QRect(262, 108, 85, 26);
+    look.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
                                  ui::Glyph::Ok});
-    spec.topmost = false;
-    return spec;
+    look.topmost = false;
+    return look;
 }
 
 } // namespace

@@ -9,12 +9,12 @@ namespace {
 
 ui::InfoWindowSpec razSpec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/Frminforaz");
-    spec.title = QStringLiteral("Informations");
-    spec.text = QStringLiteral("Les variables mini et max du test de ping ont été remis à zéros...");
-    spec.topmost = false;
-    return spec;
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/Frminforaz");
+    look.title = QStringLiteral("Informations");
+    look.text = QStringLiteral("Les variables mini et max du test de ping ont été remis à zéros...");
+    look.topmost = false;
+    return look;
 }
 
 } // namespace

@@ -8,16 +8,16 @@ namespace {
 
 ui::InfoWindowSpec statsSpec()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("Norvane/Frminfostats");
-    spec.title = QStringLiteral("Rénitialiser les Statistiques");
-    spec.text = QStringLiteral(
+    ui::InfoWindowSpec look;
+    look.key = QStringLiteral("Norvane/Frminfostats");
+    look.title = QStringLiteral("Rénitialiser les Statistiques");
+    look.text = QStringLiteral(
         "ATTENTION : Ceci va remettre les statistiques du test de débit descendant à zéro...");
-    spec.closeRect = QRect(262, 108, 85, 26);
-    spec.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
+    look.closeRect = QRect(262, 108, 85, 26);
+    look.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
                                  ui::Glyph::Ok});
-    spec.topmost = false;
-    return spec;
+    look.topmost = false;
+    return look;
 }
 
 } // namespace

@@ -8,12 +8,12 @@
 
 Frmintro2::Frmintro2()
 {
-    const auto spec = Habillage::skin(QStringLiteral("Norvane/Frmintro2"), QSize(367, 170),
+    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro2"), QSize(367, 170),
                                       {{QStringLiteral("suite"), QRect(141, 136, 85, 26), QStringLiteral("Suite"),
                                         ui::Glyph::Play}},
                                       {{QRect(11, 105, 202, 23), Qt::white, QString()}});
     setCaption(QStringLiteral("Norvane"));
-    Image1 = Habillage::frame(this, spec, true);
+    Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
     lbltxt = Habillage::text(this, QRect(12, 26, 343, 28),
                              QStringLiteral("Etape 1 : Vous devez sélectionner votre système d'exploitation..."));
@@ -30,7 +30,7 @@ Frmintro2::Frmintro2()
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());
-    suite = Habillage::button(this, spec, QStringLiteral("suite"));
+    suite = Habillage::button(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro2::suite_Click);
 }
 

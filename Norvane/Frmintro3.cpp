@@ -8,11 +8,11 @@
 
 Frmintro3::Frmintro3()
 {
-    const auto spec = Habillage::skin(QStringLiteral("Norvane/Frmintro3"), QSize(367, 145),
+    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro3"), QSize(367, 145),
                                       {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"),
                                         ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
-    Image1 = Habillage::frame(this, spec, true);
+    Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
     lbltxt = Habillage::text(this, QRect(12, 26, 343, 52),
                              QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous "
@@ -20,7 +20,7 @@ Frmintro3::Frmintro3()
                                             "192.0.2.10)."));
     lbladr = new ui::TextBox(this, QRect(12, 82, 343, 21));
     lbladr->setFont(ui::defaultFont());
-    suite = Habillage::button(this, spec, QStringLiteral("suite"));
+    suite = Habillage::button(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro3::suite_Click);
     connect(lbladr, &ui::TextBox::KeyPress, this, &Frmintro3::lbladr_KeyPress);
 }

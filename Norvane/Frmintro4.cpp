@@ -9,11 +9,11 @@
 
 Frmintro4::Frmintro4()
 {
-    const auto spec = Habillage::skin(QStringLiteral("Norvane/Frmintro4"), QSize(367, 145),
+    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro4"), QSize(367, 145),
                                       {{QStringLiteral("suite"), QRect(141, 113, 85, 26), QStringLiteral("Suite"),
                                         ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
-    Image1 = Habillage::frame(this, spec, true);
+    Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
     lbltxt = Habillage::text(
         this, QRect(12, 24, 343, 64),
@@ -24,7 +24,7 @@ Frmintro4::Frmintro4()
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());
-    suite = Habillage::button(this, spec, QStringLiteral("suite"));
+    suite = Habillage::button(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro4::suite_Click);
     connect(Combo1, &ui::ComboBox::KeyPress, this, &Frmintro4::Combo1_KeyPress);
 }

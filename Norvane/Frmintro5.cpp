@@ -22,11 +22,11 @@ ui::CheckBox* answer(QWidget* parent, int top, const QString& caption)
 
 Frmintro5::Frmintro5()
 {
-    const auto spec = Habillage::skin(QStringLiteral("Norvane/Frmintro5"), QSize(367, 170),
+    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro5"), QSize(367, 170),
                                       {{QStringLiteral("Image2"), QRect(141, 136, 85, 26), QStringLiteral("Suite"),
                                         ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
-    Image1 = Habillage::frame(this, spec, true);
+    Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
     // This page's title keeps the system's dialog font.
     lbltitle->setFont(QApplication::font());
@@ -35,7 +35,7 @@ Frmintro5::Frmintro5()
     Check1 = answer(this, 54, QStringLiteral("Oui, je dispose d'une adresse IP fixe"));
     Check2 = answer(this, 78, QStringLiteral("Non, je ne dispose pas d'une adresse IP fixe"));
     Check3 = answer(this, 102, QStringLiteral("Je ne sais pas..."));
-    Image2 = Habillage::button(this, spec, QStringLiteral("Image2"));
+    Image2 = Habillage::button(this, look, QStringLiteral("Image2"));
     connect(Image2, &ui::Image::Click, this, &Frmintro5::Image2_Click);
 }
 

@@ -10,22 +10,22 @@ namespace Habillage {
 ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
                   std::vector<ui::SkinField> fields)
 {
-    ui::SkinSpec spec;
-    spec.key = key;
-    spec.size = size;
-    spec.band = kBand;
-    spec.buttons = std::move(buttons);
-    spec.fields = std::move(fields);
-    return spec;
+    ui::SkinSpec look;
+    look.key = key;
+    look.size = size;
+    look.band = kBand;
+    look.buttons = std::move(buttons);
+    look.fields = std::move(fields);
+    return look;
 }
 
-ui::Image* frame(ui::Form* form, const ui::SkinSpec& spec, bool taskbarButton)
+ui::Image* frame(ui::Form* form, const ui::SkinSpec& look, bool taskbarButton)
 {
     form->setBorderStyle(ui::BorderStyle::None);
     form->setShowInTaskbar(taskbarButton);
     form->setStartPosition(ui::StartPosition::CenterScreen);
-    form->setClientSize(spec.size.width(), spec.size.height());
-    return new ui::Image(form, QRect(QPoint(0, 0), spec.size), ui::skinPicture(spec));
+    form->setClientSize(look.size.width(), look.size.height());
+    return new ui::Image(form, QRect(QPoint(0, 0), look.size), ui::skinPicture(look));
 }
 
 ui::Label* title(QWidget* parent, const QString& text, int width)
@@ -49,10 +49,10 @@ ui::Label* text(QWidget* parent, const QRect& place, const QString& caption)
     return label;
 }
 
-ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& spec, const QString& name,
+ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& look, const QString& name,
                         const QString& toolTip)
 {
-    for (const ui::SkinButton& b : spec.buttons) {
+    for (const ui::SkinButton& b : look.buttons) {
         if (b.name == name)
             return new ui::ImageButton(parent, b.rect, toolTip);
     }

@@ -25,7 +25,7 @@ ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> bu
 
 // Makes `form` borderless, centred, of the skin's size, and lays the skin picture under
 // everything. Returns the skin image (`Image1` of most windows).
-ui::Image* frame(ui::Form* form, const ui::SkinSpec& spec, bool taskbarButton);
+ui::Image* frame(ui::Form* form, const ui::SkinSpec& look, bool taskbarButton);
 
 // The white title centred in the band.
 ui::Label* title(QWidget* parent, const QString& text, int width);
@@ -34,7 +34,7 @@ ui::Label* title(QWidget* parent, const QString& text, int width);
 ui::Label* text(QWidget* parent, const QRect& place, const QString& caption);
 
 // The image control that lies over the painted button `name`.
-ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& spec, const QString& name,
+ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& look, const QString& name,
                         const QString& toolTip = QString());
 
 } // namespace Habillage

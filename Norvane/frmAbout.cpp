@@ -19,24 +19,24 @@ const QString kTitle = QStringLiteral("Norvane");
 
 ui::SkinSpec aboutSkin()
 {
-    ui::SkinSpec spec;
-    spec.key = QStringLiteral("Norvane/frmAbout");
-    spec.size = QSize(450, 278);
-    spec.band = 0;
-    spec.fields.push_back({QRect(0, 0, 450, 70), ui::skin::Band, QString()});
-    spec.buttons.push_back({QStringLiteral("logo"), QRect(16, 10, 50, 50), QString(), ui::Glyph::Logo});
-    spec.texts.push_back({QRect(80, 8, 360, 34), QStringLiteral("Norvane"), Qt::white,
+    ui::SkinSpec look;
+    look.key = QStringLiteral("Norvane/frmAbout");
+    look.size = QSize(450, 278);
+    look.band = 0;
+    look.fields.push_back({QRect(0, 0, 450, 70), ui::skin::Band, QString()});
+    look.buttons.push_back({QStringLiteral("logo"), QRect(16, 10, 50, 50), QString(), ui::Glyph::Logo});
+    look.texts.push_back({QRect(80, 8, 360, 34), QStringLiteral("Norvane"), Qt::white,
                           Qt::AlignLeft | Qt::AlignVCenter, 20, true});
-    spec.texts.push_back({QRect(82, 40, 360, 18), QStringLiteral("Surveillance de votre connexion internet"),
+    look.texts.push_back({QRect(82, 40, 360, 18), QStringLiteral("Surveillance de votre connexion internet"),
                           QColor(214, 228, 245), Qt::AlignLeft | Qt::AlignVCenter, 8.25, false});
-    spec.fields.push_back({QRect(144, 104, 300, 64), QColor(248, 250, 252), QString()});
-    spec.texts.push_back({QRect(150, 108, 290, 56),
+    look.fields.push_back({QRect(144, 104, 300, 64), QColor(248, 250, 252), QString()});
+    look.texts.push_back({QRect(150, 108, 290, 56),
                           QStringLiteral("Norvane surveille votre connexion : il mesure le temps de réponse "
                                          "d'un serveur, votre débit descendant et les connexions de votre poste."),
                           ui::skin::Caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, 8.25, false});
-    spec.buttons.push_back({QStringLiteral("Website"), QRect(0, 250, 140, 20), QStringLiteral("Site web"),
+    look.buttons.push_back({QStringLiteral("Website"), QRect(0, 250, 140, 20), QStringLiteral("Site web"),
                             ui::Glyph::Globe});
-    return spec;
+    return look;
 }
 
 } // namespace

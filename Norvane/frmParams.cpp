@@ -28,18 +28,18 @@ const QColor kLabel(64, 64, 64);
 
 ui::SkinSpec paramsSkin()
 {
-    ui::SkinSpec spec;
-    spec.key = QStringLiteral("Norvane/frmParams");
-    spec.size = QSize(349, 380);
-    spec.band = 28;
-    spec.title = QStringLiteral("Paramètres");
-    spec.body = QColor(226, 234, 244);
-    spec.fields.push_back({QRect(8, 34, 333, 114), QColor(240, 245, 250), QString()});
-    spec.fields.push_back({QRect(8, 226, 333, 70), QColor(240, 245, 250), QStringLiteral("Test Ping")});
-    spec.fields.push_back({QRect(8, 300, 333, 32), QColor(240, 245, 250), QString()});
-    spec.texts.push_back({QRect(16, 305, 140, 21), QStringLiteral("Type de connexion :"), kLabel,
+    ui::SkinSpec look;
+    look.key = QStringLiteral("Norvane/frmParams");
+    look.size = QSize(349, 380);
+    look.band = 28;
+    look.title = QStringLiteral("Paramètres");
+    look.body = QColor(226, 234, 244);
+    look.fields.push_back({QRect(8, 34, 333, 114), QColor(240, 245, 250), QString()});
+    look.fields.push_back({QRect(8, 226, 333, 70), QColor(240, 245, 250), QStringLiteral("Test Ping")});
+    look.fields.push_back({QRect(8, 300, 333, 32), QColor(240, 245, 250), QString()});
+    look.texts.push_back({QRect(16, 305, 140, 21), QStringLiteral("Type de connexion :"), kLabel,
                           Qt::AlignLeft | Qt::AlignVCenter, 8.25, false});
-    return spec;
+    return look;
 }
 
 QString settingsPath()
