@@ -188,6 +188,7 @@ void TestWizard::connectionPage()
     QFETCH(bool, byEnter);
     QFETCH(QString, stored);
     auto* p = page<Frmintro4>();
+    QTRY_VERIFY(p->Combo1->lineEdit()->hasFocus());
     QCOMPARE(p->Combo1->itemText(0), QStringLiteral("ADSL 512 K"));
     QCOMPARE(p->Combo1->text(), QString());
     if (picked >= 0)
