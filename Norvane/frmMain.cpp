@@ -1,5 +1,11 @@
 #include "Norvane/frmMain.h"
 
+#include "Norvane/FrmIP.h"
+#include "Norvane/FrmUpload.h"
+#include "Norvane/Frminfo1.h"
+#include "Norvane/Frminforaz.h"
+#include "Norvane/frmAbout.h"
+#include "Norvane/frmParams.h"
 #include "Norvane/mPing.h"
 #include "common/Ini.h"
 #include "common/NewBrowserWindow.h"
@@ -19,15 +25,6 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
-#if __has_include("Norvane/frmAbout.h")
-#include "Norvane/FrmIP.h"
-#include "Norvane/FrmUpload.h"
-#include "Norvane/Frminfo1.h"
-#include "Norvane/Frminforaz.h"
-#include "Norvane/frmAbout.h"
-#include "Norvane/frmParams.h"
-#define NORVANE_HAVE_DIALOGS 1
-#endif
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -526,11 +523,9 @@ void frmMain::startUpdaterAndClose()
 void frmMain::updateWithNotice()
 {
     if (settingIsOne(IniLit(QStringLiteral("Update"), QStringLiteral("Help"), QString()))) {
-#ifdef NORVANE_HAVE_DIALOGS
         Frminfo1* notice = ui::form<Frminfo1>();
         notice->setTopmost(true);
         notice->show();
-#endif
         return;
     }
     startUpdaterAndClose();
@@ -538,9 +533,7 @@ void frmMain::updateWithNotice()
 
 void frmMain::showUploadNotice()
 {
-#ifdef NORVANE_HAVE_DIALOGS
     ui::form<FrmUpload>()->show();
-#endif
 }
 
 void frmMain::openWebSite()
@@ -550,20 +543,16 @@ void frmMain::openWebSite()
 
 void frmMain::openAbout()
 {
-#ifdef NORVANE_HAVE_DIALOGS
     frmAbout* about = ui::form<frmAbout>();
     about->setTopmost(true);
     about->show();
-#endif
 }
 
 void frmMain::openOptions()
 {
-#ifdef NORVANE_HAVE_DIALOGS
     frmParams* options = ui::form<frmParams>();
     options->setTopmost(true);
     options->show(ui::ShowMode::Modal);
-#endif
 }
 
 void frmMain::copyPublicAddress()
@@ -573,18 +562,14 @@ void frmMain::copyPublicAddress()
         clipboard->clear();
         clipboard->setText(IP->caption());
     }
-#ifdef NORVANE_HAVE_DIALOGS
     ui::form<FrmIP>()->show();
-#endif
 }
 
 void frmMain::resetMinMax()
 {
     vpingmin->setCaption(QStringLiteral("999"));
     vpingmax->setCaption(QStringLiteral("0"));
-#ifdef NORVANE_HAVE_DIALOGS
     ui::form<Frminforaz>()->show();
-#endif
 }
 
 void frmMain::stopPing()
@@ -625,8 +610,6 @@ void frmMain::Form_Unload(int& cancel)
         cConfig->SaveParams();
         cConfig.reset();
     }
-#ifdef NORVANE_HAVE_DIALOGS
     ui::unloadForm<frmAbout>();
-#endif
     ui::endProgram(0);
 }

@@ -97,8 +97,15 @@ void TstFrmMain::windowAndLoad()
     QCOMPARE(m_win->lblMs[0]->caption(), QStringLiteral("t Max (240 ms)"));
     QCOMPARE(m_win->lblMs[1]->caption(), QStringLiteral("t Min (0 ms)"));
     QCOMPARE(m_win->PointCount, 0);
-    // The saved window pictures are for a look, not for comparing.
+    // The saved window picture is for a look, not for comparing.
     m_win->show();
+    m_echoes.results = {};
+    for (int i = 0; i < 260; ++i)
+        m_echoes.results << (i % 37 == 5 ? QStringLiteral("Timeout") : QStringLiteral("%1 ms").arg(20 + (i * 7) % 60));
+    m_echoes.attach(*m_win);
+    m_win->cConfig->Delay = 0;
+    m_win->bStop = true;
+    m_win->resumePing();
     const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
     if (!out.isEmpty()) {
         QDir().mkpath(out);

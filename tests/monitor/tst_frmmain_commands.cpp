@@ -1,5 +1,11 @@
 #include "MonitorTestKit.h"
+#include "Norvane/FrmIP.h"
+#include "Norvane/FrmUpload.h"
+#include "Norvane/Frminfo1.h"
+#include "Norvane/Frminforaz.h"
+#include "Norvane/frmAbout.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/frmParams.h"
 #include "common/Ini.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Image.h"
@@ -36,6 +42,10 @@ private slots:
     void webSiteOpensTheSiteRoot();
     void copyPublicAddress();
     void resetMinMaxLeavesTheRest();
+    void noticesOpenNotModal_data();
+    void noticesOpenNotModal();
+    void aboutOpensTopmostAndQuitClosesIt();
+    void optionsOpenTopmostAndModal();
     void quitSavesTheUsersParameters_data();
     void quitSavesTheUsersParameters();
     void hoverDownTheLeftColumn();
@@ -77,6 +87,9 @@ void TstFrmMainCommands::init()
 
 void TstFrmMainCommands::cleanup()
 {
+    for (ui::Form* f : ui::loadedForms())
+        if (f != m_win.get())
+            f->unload();
     const bool quit = m_win && !m_win->isFormLoaded();
     m_win.reset();
     if (quit)
@@ -293,6 +306,83 @@ void TstFrmMainCommands::resetMinMaxLeavesTheRest()
     QCOMPARE(m_win->PointCount, 2);
     QCOMPARE(m_win->pctGraph->grab().toImage(), graph);
     QVERIFY(m_win->bStop);
+}
+
+// The loaded window of that class, if any.
+static ui::Form* loadedForm(const char* className)
+{
+    for (ui::Form* f : ui::loadedForms())
+        if (qstrcmp(f->metaObject()->className(), className) == 0)
+            return f;
+    return nullptr;
+}
+
+void TstFrmMainCommands::noticesOpenNotModal_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("topmost");
+    QTest::newRow("upload") << centre(16, 148, 85, 54) << "FrmUpload" << true;
+    QTest::newRow("address copied") << centre(440, 361, 33, 33) << "FrmIP" << false;
+    QTest::newRow("minimum and maximum reset") << centre(16, 256, 85, 56) << "Frminforaz" << false;
+    QTest::newRow("update notice") << centre(400, 245, 65, 20) << "Frminfo1" << true;
+}
+
+void TstFrmMainCommands::noticesOpenNotModal()
+{
+    QFETCH(QPoint, place);
+    QFETCH(QString, notice);
+    QFETCH(bool, topmost);
+    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    loadWindow();
+    m_win->show();
+    clickAt(place); // returns at once: not modal
+    ui::Form* shown = loadedForm(notice.toLatin1().constData());
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    QVERIFY(!shown->isShownModal());
+    QCOMPARE(shown->isTopmost(), topmost);
+    QVERIFY(m_win->isFormLoaded());
+}
+
+void TstFrmMainCommands::aboutOpensTopmostAndQuitClosesIt()
+{
+    loadWindow();
+    m_win->show();
+    clickAt(centre(23, 4, 62, 61));
+    QVERIFY(ui::isLoaded<frmAbout>());
+    frmAbout* about = ui::form<frmAbout>();
+    QVERIFY(about->isVisible());
+    QVERIFY(about->isTopmost());
+    QVERIFY(!about->isShownModal());
+    // A second click keeps the one box.
+    clickAt(centre(23, 4, 62, 61));
+    QCOMPARE(ui::form<frmAbout>(), about);
+    clickAt(centre(16, 310, 85, 54));
+    QVERIFY(!ui::isLoaded<frmAbout>());
+    QVERIFY(!m_win->isFormLoaded());
+}
+
+void TstFrmMainCommands::optionsOpenTopmostAndModal()
+{
+    loadWindow();
+    m_win->show();
+    bool topmost = false;
+    bool modal = false;
+    QTimer::singleShot(50, this, [&] {
+        if (ui::isLoaded<frmParams>()) {
+            frmParams* options = ui::form<frmParams>();
+            topmost = options->isTopmost();
+            modal = options->isShownModal() && options->isVisible();
+            options->cmdCancel_Click();
+        }
+    });
+    clickAt(centre(342, 41, 72, 20)); // returns when the dialog closes
+    QVERIFY(topmost);
+    QVERIFY(modal);
+    QVERIFY(!ui::isLoaded<frmParams>() || !ui::form<frmParams>()->isVisible());
+    QVERIFY(m_win->isFormLoaded());
 }
 
 void TstFrmMainCommands::quitSavesTheUsersParameters_data()
