@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -42,6 +43,17 @@ private:
     const char* m_name;
     bool m_had;
     QByteArray m_old;
+};
+
+// A runtime folder of the test's own, where the running-copy claims are kept: they neither
+// meet a monitor the user runs nor stay behind in the shared temporary folder.
+class RuntimeFolder {
+public:
+    RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())); }
+    ~RuntimeFolder() { qunsetenv("XDG_RUNTIME_DIR"); }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // Unloads every window still loaded and releases them, so each test starts clean.

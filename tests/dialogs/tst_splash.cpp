@@ -274,6 +274,7 @@ int main(int argc, char** argv)
         in.readAll();
         return 0;
     }
+    RuntimeFolder runtime;
     QApplication app(argc, argv);
     ui::setProgramTitle(QStringLiteral("Norvane"));
     TestSplash test;

@@ -132,6 +132,7 @@ void TestMonitorFirstUse::wizardThenMainWindow()
 
 int main(int argc, char** argv)
 {
+    RuntimeFolder runtime;
     QApplication app(argc, argv);
     TestMonitorFirstUse test;
     return QTest::qExec(&test, argc, argv);

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestMonitorProgram : public QObject {
@@ -35,6 +36,11 @@ void TestMonitorProgram::startsThroughTheThreeStepsToTheMainWindow()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("NORVANE_SITE_HOST"), QStringLiteral("127.0.0.1:%1").arg(nginx.port()));
     env.remove(QStringLiteral("NORVANE_PROGRAM_DIR")); // it finds its folder by its own place
+    // A runtime folder of its own: a monitor the user runs meanwhile must not count as
+    // "already running" for this one.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     monitor.setProcessEnvironment(env);
     monitor.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
