@@ -43,6 +43,9 @@ QString InetTransfer::OpenURL(const QString& url, bool* ok)
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    // The program's end leaves every event loop early: drop the request, so nothing waits on it.
+    if (!reply->isFinished())
+        reply->abort();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool good = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;

@@ -18,6 +18,7 @@ private slots:
     void refusedPortFailsAtOnce();
     void silentServerEndsAtTimeout();
     void eventsRunWhileWaiting();
+    void programEndDropsTheRequest();
     void closeWithoutTransferIsHarmless();
 };
 
@@ -94,6 +95,24 @@ void TstInetTransfer::eventsRunWhileWaiting()
     QTimer::singleShot(50, this, [&] { busySeen = inet.StillExecuting(); });
     inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
     QVERIFY(busySeen);
+}
+
+void TstInetTransfer::programEndDropsTheRequest()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    platform::InetTransfer inet;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(100, this, [] { QCoreApplication::exit(0); });
+    bool ok = true;
+    inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), &ok);
+    QVERIFY(!ok);
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(!inet.StillExecuting());
+    // Let later event loops run again.
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 void TstInetTransfer::closeWithoutTransferIsHarmless()
