@@ -168,6 +168,15 @@ void frmParams::ChangeVisibilité(quint8 lbTauxVisibilite)
 
 void frmParams::Form_Load()
 {
+    // Centred on its owner, the main window; on the screen while that window is hidden.
+    frmMain* owner = ui::isLoaded<frmMain>() ? ui::form<frmMain>() : nullptr;
+    if (owner && owner->isVisible()) {
+        setStartPosition(ui::StartPosition::Manual);
+        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    } else {
+        setStartPosition(ui::StartPosition::CenterScreen);
+    }
+
     if (const ccConfig* cfg = mainConfig()) {
         txtTMin->setText(QString::number(cfg->tMin));
         txtTMax->setText(QString::number(cfg->tMax));

@@ -18,6 +18,7 @@ private slots:
     void init();
     void cleanup();
     void controlsAtTheirPlaces();
+    void centredOnTheMainWindow();
     void spinButtonsAsCreated();
     void loadShowsTheParameters();
     void systemDecidesTransparency_data();
@@ -116,6 +117,14 @@ void TestParams::controlsAtTheirPlaces()
     QCOMPARE(p->cmdCancel->caption(), QStringLiteral("Annuler"));
     QCOMPARE(p->cmdOK->cursor().shape(), Qt::BitmapCursor);
     savePicture(p, QStringLiteral("frmParams"));
+}
+
+void TestParams::centredOnTheMainWindow()
+{
+    m_main->show();
+    m_main->move(40, 30);
+    frmParams* p = openWith(QByteArray());
+    QVERIFY((p->geometry().center() - m_main->frameGeometry().center()).manhattanLength() <= 2);
 }
 
 void TestParams::spinButtonsAsCreated()
