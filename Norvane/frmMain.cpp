@@ -72,7 +72,7 @@ QImage graphBackground()
 
 const ui::SkinSpec& mainSkin()
 {
-    static const ui::SkinSpec spec = [] {
+    static const ui::SkinSpec table = [] {
         ui::SkinSpec s;
         s.key = QStringLiteral("Norvane/frmMain");
         s.size = QSize(488, 415);
@@ -115,7 +115,7 @@ const ui::SkinSpec& mainSkin()
         };
         return s;
     }();
-    return spec;
+    return table;
 }
 
 QRect buttonPlace(const QString& name)
@@ -145,6 +145,7 @@ QString versionCaption()
 frmMain::frmMain(QWidget* parent)
     : ui::Form(parent)
     , pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); })
+    , tickCount(&platform::tickCount)
 {
     setCaption(QStringLiteral("Norvane"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
@@ -163,8 +164,8 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
-    const ui::SkinSpec& spec = mainSkin();
-    Interface = new ui::Image(this, QRect(QPoint(0, 0), spec.size), ui::skinPicture(spec));
+    const ui::SkinSpec& table = mainSkin();
+    Interface = new ui::Image(this, QRect(QPoint(0, 0), table.size), ui::skinPicture(table));
     Interface->setObjectName(QStringLiteral("Interface"));
 
     // The buffer lies hidden under the graph and holds its background picture.
@@ -280,14 +281,14 @@ void frmMain::buildControls()
     connect(Download, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("kestrim.exe")); });
     connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("pallox.exe")); });
 
-    Aboutmouse = ui::buttonPictures(spec, QStringLiteral("About"));
-    Optionsmouse = ui::buttonPictures(spec, QStringLiteral("Options"));
-    Newsmouse = ui::buttonPictures(spec, QStringLiteral("News"));
-    Dlmouse = ui::buttonPictures(spec, QStringLiteral("Download"));
-    Upmouse = ui::buttonPictures(spec, QStringLiteral("Upload"));
-    Netmouse = ui::buttonPictures(spec, QStringLiteral("Palloxs"));
-    Razmouse = ui::buttonPictures(spec, QStringLiteral("Raz"));
-    Quitmouse = ui::buttonPictures(spec, QStringLiteral("Quit"));
+    Aboutmouse = ui::buttonPictures(table, QStringLiteral("About"));
+    Optionsmouse = ui::buttonPictures(table, QStringLiteral("Options"));
+    Newsmouse = ui::buttonPictures(table, QStringLiteral("News"));
+    Dlmouse = ui::buttonPictures(table, QStringLiteral("Download"));
+    Upmouse = ui::buttonPictures(table, QStringLiteral("Upload"));
+    Netmouse = ui::buttonPictures(table, QStringLiteral("Palloxs"));
+    Razmouse = ui::buttonPictures(table, QStringLiteral("Raz"));
+    Quitmouse = ui::buttonPictures(table, QStringLiteral("Quit"));
 }
 
 void frmMain::wireHover()
@@ -402,12 +403,18 @@ void frmMain::PingLoop()
         DrawPing(v);
         ++PointCount;
 
-        // The deadline is wrap-safe: the wait compares tick differences.
-        const std::uint32_t start = platform::tickCount();
+        // Tick differences, not ticks, are compared: the count passing 2^31 or wrapping at
+        // 2^32 neither ends the wait early nor stalls it.
+        const std::uint32_t start = tickCount();
         const std::uint32_t deadline = start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
-        if (ui::waitUntil(deadline, [this] { return bStop; })) {
-            bRunning = false;
-            return;
+        for (;;) {
+            const std::int32_t left = std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - tickCount()));
+            if (ui::waitFor(left, [this] { return bStop; })) {
+                bRunning = false;
+                return;
+            }
+            if (static_cast<std::int32_t>(deadline - tickCount()) <= 0)
+                break;
         }
     }
     bRunning = false;

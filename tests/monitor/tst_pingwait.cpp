@@ -23,6 +23,8 @@ private slots:
     void eventsRunDuringTheWait();
     void enterDuringTheWaitNestsACycle();
     void resumeOnlyWhenStopped();
+    void tickCountPassingItsLimits_data();
+    void tickCountPassingItsLimits();
 
 private:
     void clickAt(const QPoint& clientPoint);
@@ -136,6 +138,30 @@ void TstPingWait::resumeOnlyWhenStopped()
     m_win->resumePing();
     QCOMPARE(callsAfterInnerResume, 1);
     QCOMPARE(m_echoes.calls, 1);
+}
+
+void TstPingWait::tickCountPassingItsLimits_data()
+{
+    QTest::addColumn<quint32>("start");
+    QTest::newRow("sign bit") << quint32(0x7fffffe0u);
+    QTest::newRow("wrap") << quint32(0xffffffe0u);
+}
+
+void TstPingWait::tickCountPassingItsLimits()
+{
+    // A tick count that starts just below the limit and runs with real time.
+    QFETCH(quint32, start);
+    QElapsedTimer clock;
+    clock.start();
+    m_win->tickCount = [&] { return start + static_cast<std::uint32_t>(clock.elapsed()); };
+    m_win->cConfig->Delay = 60;
+    m_echoes.results = QStringList(4, QStringLiteral("5 ms"));
+    m_win->bStop = true;
+    m_win->resumePing();
+    // Three full waits, across the limit: neither cut short nor stalled.
+    QCOMPARE(m_echoes.calls, 4);
+    QVERIFY2(clock.elapsed() >= 175, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TstPingWait)
