@@ -3,7 +3,8 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec ipSpec()
 {
@@ -18,8 +19,7 @@ ui::InfoWindowSpec ipSpec()
 
 } // namespace
 
-FrmIP::FrmIP()
-    : ui::InfoWindow(ipSpec())
+FrmIP::FrmIP() : ui::InfoWindow(ipSpec())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

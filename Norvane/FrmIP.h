@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // Notice: the public address was copied to the clipboard.
-class FrmIP : public ui::InfoWindow {
+class FrmIP : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

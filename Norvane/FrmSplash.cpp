@@ -1,9 +1,9 @@
 #include "Norvane/FrmSplash.h"
 
-#include "Norvane/Frmintro1.h"
-#include "Norvane/frmMain.h"
 #include "common/Ini.h"
 #include "common/SettingValue.h"
+#include "Norvane/Frmintro1.h"
+#include "Norvane/frmMain.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "ui/Events.h"
@@ -13,7 +13,8 @@
 
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 QString g_instanceName = QStringLiteral("Norvane");
 
@@ -69,10 +70,7 @@ QString FrmSplash::instanceName()
     return g_instanceName;
 }
 
-FrmSplash::FrmSplash()
-    : Timer1(this, 1000, false)
-    , Timer2(this, 1000, false)
-    , Timer3(this, 1000, false)
+FrmSplash::FrmSplash() : Timer1(this, 1000, false), Timer2(this, 1000, false), Timer3(this, 1000, false)
 {
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
@@ -173,9 +171,10 @@ void FrmSplash::Timer2_Timer()
         // Names in the program folder are compared without regard to case; hidden, system
         // and read-only files count, a folder does not.
         const QString found = platform::findNameNoCase(folder, QLatin1String(check.file));
-        const bool present = !found.isEmpty()
-            && platform::fileExists(folder + QLatin1Char('/') + found,
-                                    platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem);
+        const bool present =
+            !found.isEmpty() &&
+            platform::fileExists(folder + QLatin1Char('/') + found,
+                                 platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem);
         lbltxt->setCaption(present ? check.present : check.missing);
         if (!present) {
             ui::msgBox(QStringLiteral("Un module est absent, veuillez réinstaller Norvane"),

@@ -6,7 +6,8 @@
 
 // The monitor's start-up window: one running copy, the first-use wizard, the presence of the
 // program folder's files, then the main window. Three steps, one second apart.
-class FrmSplash : public ui::Form {
+class FrmSplash : public ui::Form
+{
     Q_OBJECT
 
 public:

@@ -3,7 +3,8 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec uploadSpec()
 {
@@ -12,8 +13,10 @@ ui::InfoWindowSpec uploadSpec()
     look.title = QStringLiteral("TEST DE DEBIT REMONTANT");
     look.text = QStringLiteral(
         "Le test de débit remontant est indisponible car nous ne disposons malheureusement d'aucun serveur "
-        "supportant un tel fonctionnement... Nous sommes à la recherche de toutes les solutions possibles afin de "
-        "vous permettre de tester votre débit remontant. Si vous voulez nous aider dans cette tache il suffit de "
+        "supportant un tel fonctionnement... Nous sommes à la recherche de toutes les solutions possibles "
+        "afin de "
+        "vous permettre de tester votre débit remontant. Si vous voulez nous aider dans cette tache il "
+        "suffit de "
         "contacter l'équipe de Norvane...");
     look.textRect = QRect(8, 22, 351, 86);
     look.closeRect = QRect(141, 113, 85, 26);
@@ -23,8 +26,7 @@ ui::InfoWindowSpec uploadSpec()
 
 } // namespace
 
-FrmUpload::FrmUpload()
-    : ui::InfoWindow(uploadSpec())
+FrmUpload::FrmUpload() : ui::InfoWindow(uploadSpec())
 {
     Imginterface = skinImage();
     lbltitle = titleLabel();

@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // Notice: the upload speed test is not available. Makes itself topmost when it loads.
-class FrmUpload : public ui::InfoWindow {
+class FrmUpload : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

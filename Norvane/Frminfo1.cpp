@@ -7,21 +7,25 @@
 
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec info1Spec()
 {
     ui::InfoWindowSpec look;
     look.key = QStringLiteral("Norvane/Frminfo1");
     look.title = QStringLiteral("Informations");
-    look.text = QStringLiteral(
-                    "Le module de mise à jour de Norvane a besoin d'accéder pleinement à internet... Si vous utilisez "
-                    "un Firewall, avant de cliquer sur le bouton fermer vérifiez que vous avez bien donné toutes les "
-                    "autorisation au fichier")
-        + QStringLiteral(" \"Update.exe\".");
+    look.text =
+        QStringLiteral(
+            "Le module de mise à jour de Norvane a besoin d'accéder pleinement à internet... Si vous "
+            "utilisez "
+            "un Firewall, avant de cliquer sur le bouton fermer vérifiez que vous avez bien donné toutes les "
+            "autorisation au fichier") +
+        QStringLiteral(" \"Update.exe\".");
     look.textRect = QRect(8, 22, 351, 72);
     look.closeRect = QRect(141, 97, 85, 26);
-    look.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
+    look.checkCaption =
+        QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
     look.checkRect = QRect(4, 128, 359, 15);
     look.topmost = false;
     return look;
@@ -29,8 +33,7 @@ ui::InfoWindowSpec info1Spec()
 
 } // namespace
 
-Frminfo1::Frminfo1()
-    : HelpNotice(info1Spec(), QStringLiteral("Update"))
+Frminfo1::Frminfo1() : HelpNotice(info1Spec(), QStringLiteral("Update"))
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

@@ -3,7 +3,8 @@
 
 // Notice before the updater starts; its close button starts the updater and ends the monitor.
 // Its opener makes it topmost.
-class Frminfo1 : public HelpNotice {
+class Frminfo1 : public HelpNotice
+{
     Q_OBJECT
 
 public:

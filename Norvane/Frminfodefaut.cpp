@@ -4,7 +4,8 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec defautSpec()
 {
@@ -16,16 +17,15 @@ ui::InfoWindowSpec defautSpec()
         "première utilisation de Norvane... Les statistiques du test de débit ne seront pas réinitialisé...");
     look.textRect = QRect(8, 22, 351, 78);
     look.closeRect = QRect(262, 108, 85, 26);
-    look.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
-                                 ui::Glyph::Ok});
+    look.extraButtons.push_back(
+        {QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"), ui::Glyph::Ok});
     look.topmost = false;
     return look;
 }
 
 } // namespace
 
-Frminfodefaut::Frminfodefaut()
-    : ui::InfoWindow(defautSpec())
+Frminfodefaut::Frminfodefaut() : ui::InfoWindow(defautSpec())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();
@@ -46,5 +46,6 @@ void Frminfodefaut::Valider_Click()
     IniEcrit(QStringLiteral("Palloxs"), QStringLiteral("Help"), one);
     IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), one);
     Valider->setEnabled(false);
-    lbltxt->setCaption(QStringLiteral("Tout les paramètres ont étaient restauré à leur valeurs initiales..."));
+    lbltxt->setCaption(
+        QStringLiteral("Tout les paramètres ont étaient restauré à leur valeurs initiales..."));
 }

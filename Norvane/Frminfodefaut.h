@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // Confirmation: restores the default settings (not the statistics, not the ping parameters).
-class Frminfodefaut : public ui::InfoWindow {
+class Frminfodefaut : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

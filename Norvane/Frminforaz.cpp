@@ -5,7 +5,8 @@
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec razSpec()
 {
@@ -19,8 +20,7 @@ ui::InfoWindowSpec razSpec()
 
 } // namespace
 
-Frminforaz::Frminforaz()
-    : ui::InfoWindow(razSpec())
+Frminforaz::Frminforaz() : ui::InfoWindow(razSpec())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

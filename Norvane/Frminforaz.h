@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // Notice: the ping minimum and maximum were reset.
-class Frminforaz : public ui::InfoWindow {
+class Frminforaz : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

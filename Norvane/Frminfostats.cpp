@@ -4,26 +4,26 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace {
+namespace
+{
 
 ui::InfoWindowSpec statsSpec()
 {
     ui::InfoWindowSpec look;
     look.key = QStringLiteral("Norvane/Frminfostats");
     look.title = QStringLiteral("Rénitialiser les Statistiques");
-    look.text = QStringLiteral(
-        "ATTENTION : Ceci va remettre les statistiques du test de débit descendant à zéro...");
+    look.text =
+        QStringLiteral("ATTENTION : Ceci va remettre les statistiques du test de débit descendant à zéro...");
     look.closeRect = QRect(262, 108, 85, 26);
-    look.extraButtons.push_back({QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"),
-                                 ui::Glyph::Ok});
+    look.extraButtons.push_back(
+        {QStringLiteral("Valider"), QRect(20, 108, 85, 26), QStringLiteral("Valider"), ui::Glyph::Ok});
     look.topmost = false;
     return look;
 }
 
 } // namespace
 
-Frminfostats::Frminfostats()
-    : ui::InfoWindow(statsSpec())
+Frminfostats::Frminfostats() : ui::InfoWindow(statsSpec())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

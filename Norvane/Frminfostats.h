@@ -2,7 +2,8 @@
 #include "ui/InfoWindow.h"
 
 // Confirmation: resets the download test's statistics.
-class Frminfostats : public ui::InfoWindow {
+class Frminfostats : public ui::InfoWindow
+{
     Q_OBJECT
 
 public:

@@ -4,7 +4,8 @@
 #include "ui/Label.h"
 
 // Setup wizard, welcome page.
-class Frmintro1 : public ui::Form {
+class Frmintro1 : public ui::Form
+{
     Q_OBJECT
 
 public:

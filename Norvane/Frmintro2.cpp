@@ -1,22 +1,23 @@
 #include "Norvane/Frmintro2.h"
 
-#include "Norvane/Frmintro3.h"
-#include "Norvane/Habillage.h"
 #include "common/Ini.h"
 #include "common/OS.h"
+#include "Norvane/Frmintro3.h"
+#include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
 
 Frmintro2::Frmintro2()
 {
-    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro2"), QSize(367, 170),
-                                      {{QStringLiteral("suite"), QRect(141, 136, 85, 26), QStringLiteral("Suite"),
-                                        ui::Glyph::Play}},
-                                      {{QRect(11, 105, 202, 23), Qt::white, QString()}});
+    const auto look = Habillage::skin(
+        QStringLiteral("Norvane/Frmintro2"), QSize(367, 170),
+        {{QStringLiteral("suite"), QRect(141, 136, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}},
+        {{QRect(11, 105, 202, 23), Qt::white, QString()}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
-    lbltxt = Habillage::text(this, QRect(12, 26, 343, 28),
-                             QStringLiteral("Etape 1 : Vous devez sélectionner votre système d'exploitation..."));
+    lbltxt =
+        Habillage::text(this, QRect(12, 26, 343, 28),
+                        QStringLiteral("Etape 1 : Vous devez sélectionner votre système d'exploitation..."));
     lbltxt2 = Habillage::text(this, QRect(12, 56, 86, 16), QStringLiteral("Vous utilisez :"));
     lbl_operatingsystem = Habillage::text(this, QRect(98, 56, 257, 16), QStringLiteral("Windows"));
     lbl_operatingsystem->setForeColor(Qt::red);
@@ -24,9 +25,10 @@ Frmintro2::Frmintro2()
                               QStringLiteral("Si celà ne correspond pas à votre système d'exploitation, "
                                              "sélectionnez le dans la liste ci-dessous."));
     Combo1 = new ui::ComboBox(this, QRect(12, 106, 200, 21),
-                              {QStringLiteral("Windows 32"), QStringLiteral("Windows 95"), QStringLiteral("Windows 98"),
-                               QStringLiteral("Windows ME"), QStringLiteral("Windows NT"),
-                               QStringLiteral("Windows 2000"), QStringLiteral("Windows XP")});
+                              {QStringLiteral("Windows 32"), QStringLiteral("Windows 95"),
+                               QStringLiteral("Windows 98"), QStringLiteral("Windows ME"),
+                               QStringLiteral("Windows NT"), QStringLiteral("Windows 2000"),
+                               QStringLiteral("Windows XP")});
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());

@@ -5,7 +5,8 @@
 #include "ui/Label.h"
 
 // Setup wizard, step 1: the operating system, written to [General] OS.
-class Frmintro2 : public ui::Form {
+class Frmintro2 : public ui::Form
+{
     Q_OBJECT
 
 public:

@@ -1,23 +1,24 @@
 #include "Norvane/Frmintro3.h"
 
+#include "common/Ini.h"
 #include "Norvane/Frmintro4.h"
 #include "Norvane/Habillage.h"
-#include "common/Ini.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 
 Frmintro3::Frmintro3()
 {
-    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro3"), QSize(367, 145),
-                                      {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"),
-                                        ui::Glyph::Play}});
+    const auto look = Habillage::skin(
+        QStringLiteral("Norvane/Frmintro3"), QSize(367, 145),
+        {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
-    lbltxt = Habillage::text(this, QRect(12, 26, 343, 52),
-                             QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous "
-                                            "voulez effectuer le test Ping (Exemple : www.exemple.fr ou bien "
-                                            "192.0.2.10)."));
+    lbltxt =
+        Habillage::text(this, QRect(12, 26, 343, 52),
+                        QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous "
+                                       "voulez effectuer le test Ping (Exemple : www.exemple.fr ou bien "
+                                       "192.0.2.10)."));
     lbladr = new ui::TextBox(this, QRect(12, 82, 343, 21));
     lbladr->setFont(ui::defaultFont());
     suite = Habillage::button(this, look, QStringLiteral("suite"));
@@ -34,7 +35,8 @@ void Frmintro3::suite_Click()
 {
     // Only the empty text is refused; blanks are kept as typed.
     if (lbladr->text().isEmpty()) {
-        ui::msgBox(QStringLiteral("Vous n'avez pas rentré d'adresse... Recommencez puis cliquez de nouveau sur Suite"),
+        ui::msgBox(QStringLiteral(
+                       "Vous n'avez pas rentré d'adresse... Recommencez puis cliquez de nouveau sur Suite"),
                    ui::mb::Ok | ui::mb::Information);
         return;
     }

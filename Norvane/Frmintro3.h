@@ -5,7 +5,8 @@
 #include "ui/TextBox.h"
 
 // Setup wizard, step 2: the address to ping, written to [Ping] Adresse.
-class Frmintro3 : public ui::Form {
+class Frmintro3 : public ui::Form
+{
     Q_OBJECT
 
 public:

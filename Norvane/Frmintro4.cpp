@@ -1,25 +1,26 @@
 #include "Norvane/Frmintro4.h"
 
+#include "common/Ini.h"
 #include "Norvane/Connexions.h"
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Habillage.h"
-#include "common/Ini.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 
 Frmintro4::Frmintro4()
 {
-    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro4"), QSize(367, 145),
-                                      {{QStringLiteral("suite"), QRect(141, 113, 85, 26), QStringLiteral("Suite"),
-                                        ui::Glyph::Play}});
+    const auto look = Habillage::skin(
+        QStringLiteral("Norvane/Frmintro4"), QSize(367, 145),
+        {{QStringLiteral("suite"), QRect(141, 113, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
     lbltxt = Habillage::text(
         this, QRect(12, 24, 343, 64),
-        QStringLiteral("Etape 3 : Il vous faut sélectionner votre type de connexion parmis la liste ci-dessous pour "
-                       "effectuer le test de débit... (Si votre type de connexion ne fait pas partie de la liste "
-                       "vous pouvez contacter la team de Norvane via le site)"));
+        QStringLiteral(
+            "Etape 3 : Il vous faut sélectionner votre type de connexion parmis la liste ci-dessous pour "
+            "effectuer le test de débit... (Si votre type de connexion ne fait pas partie de la liste "
+            "vous pouvez contacter la team de Norvane via le site)"));
     Combo1 = new ui::ComboBox(this, QRect(12, 89, 200, 21), typesConnexion());
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
@@ -37,9 +38,10 @@ void Frmintro4::Form_Activate()
 void Frmintro4::suite_Click()
 {
     if (Combo1->text().isEmpty()) {
-        ui::msgBox(QStringLiteral("Vous n'avez sélectionné un type de connexion... Recommencez puis cliquez de "
-                                  "nouveau sur Suite"),
-                   ui::mb::Ok | ui::mb::Information);
+        ui::msgBox(
+            QStringLiteral("Vous n'avez sélectionné un type de connexion... Recommencez puis cliquez de "
+                           "nouveau sur Suite"),
+            ui::mb::Ok | ui::mb::Information);
         return;
     }
     IniEcrit(QStringLiteral("Download"), QStringLiteral("Connexion"), Combo1->text());

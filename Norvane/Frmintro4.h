@@ -5,7 +5,8 @@
 #include "ui/Label.h"
 
 // Setup wizard, step 3: the connection type, written to [Download] Connexion.
-class Frmintro4 : public ui::Form {
+class Frmintro4 : public ui::Form
+{
     Q_OBJECT
 
 public:

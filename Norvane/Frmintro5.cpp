@@ -1,14 +1,15 @@
 #include "Norvane/Frmintro5.h"
 
+#include "common/Ini.h"
 #include "Norvane/Frmintro6.h"
 #include "Norvane/Habillage.h"
-#include "common/Ini.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
 ui::CheckBox* answer(QWidget* parent, int top, const QString& caption)
 {
@@ -22,9 +23,9 @@ ui::CheckBox* answer(QWidget* parent, int top, const QString& caption)
 
 Frmintro5::Frmintro5()
 {
-    const auto look = Habillage::skin(QStringLiteral("Norvane/Frmintro5"), QSize(367, 170),
-                                      {{QStringLiteral("Image2"), QRect(141, 136, 85, 26), QStringLiteral("Suite"),
-                                        ui::Glyph::Play}});
+    const auto look = Habillage::skin(
+        QStringLiteral("Norvane/Frmintro5"), QSize(367, 170),
+        {{QStringLiteral("Image2"), QRect(141, 136, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
@@ -48,7 +49,8 @@ void Frmintro5::Image2_Click()
         return;
     }
     if (ticked == 0) {
-        ui::msgBox(QStringLiteral("Vous n'avez pas répondu à la question..."), ui::mb::Ok | ui::mb::Information);
+        ui::msgBox(QStringLiteral("Vous n'avez pas répondu à la question..."),
+                   ui::mb::Ok | ui::mb::Information);
         return;
     }
     // "Je ne sais pas..." counts as no fixed address.

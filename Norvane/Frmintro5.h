@@ -5,7 +5,8 @@
 #include "ui/Label.h"
 
 // Setup wizard, the fixed-address question, written to [General] IPfix.
-class Frmintro5 : public ui::Form {
+class Frmintro5 : public ui::Form
+{
     Q_OBJECT
 
 public:

@@ -4,7 +4,8 @@
 #include "ui/Label.h"
 
 // Setup wizard, last page: marks the setup done and runs the start-up window again.
-class Frmintro6 : public ui::Form {
+class Frmintro6 : public ui::Form
+{
     Q_OBJECT
 
 public:

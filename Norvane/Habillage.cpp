@@ -5,7 +5,8 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-namespace Habillage {
+namespace Habillage
+{
 
 ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
                   std::vector<ui::SkinField> fields)

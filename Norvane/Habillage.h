@@ -5,7 +5,8 @@
 #include <QString>
 
 class QWidget;
-namespace ui {
+namespace ui
+{
 class Form;
 class Image;
 class ImageButton;
@@ -15,7 +16,8 @@ class Label;
 // The frame shared by the monitor's small skinned windows (wizard pages, notices): a
 // borderless window covered by its skin picture, a white title in the band across the top,
 // text labels and image buttons over painted buttons.
-namespace Habillage {
+namespace Habillage
+{
 
 constexpr int kBand = 20;
 

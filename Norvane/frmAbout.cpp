@@ -13,7 +13,8 @@
 #include "ui/MessageBox.h"
 #include "ui/Skin.h"
 
-namespace {
+namespace
+{
 
 const QString kTitle = QStringLiteral("Norvane");
 
@@ -30,12 +31,13 @@ ui::SkinSpec aboutSkin()
     look.texts.push_back({QRect(82, 40, 360, 18), QStringLiteral("Surveillance de votre connexion internet"),
                           QColor(214, 228, 245), Qt::AlignLeft | Qt::AlignVCenter, 8.25, false});
     look.fields.push_back({QRect(144, 104, 300, 64), QColor(248, 250, 252), QString()});
-    look.texts.push_back({QRect(150, 108, 290, 56),
-                          QStringLiteral("Norvane surveille votre connexion : il mesure le temps de réponse "
-                                         "d'un serveur, votre débit descendant et les connexions de votre poste."),
-                          ui::skin::Caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, 8.25, false});
-    look.buttons.push_back({QStringLiteral("Website"), QRect(0, 250, 140, 20), QStringLiteral("Site web"),
-                            ui::Glyph::Globe});
+    look.texts.push_back(
+        {QRect(150, 108, 290, 56),
+         QStringLiteral("Norvane surveille votre connexion : il mesure le temps de réponse "
+                        "d'un serveur, votre débit descendant et les connexions de votre poste."),
+         ui::skin::Caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, 8.25, false});
+    look.buttons.push_back(
+        {QStringLiteral("Website"), QRect(0, 250, 140, 20), QStringLiteral("Site web"), ui::Glyph::Globe});
     return look;
 }
 
@@ -54,9 +56,10 @@ frmAbout::frmAbout()
     lblVersion->setForeColor(Qt::black);
     lblVersion->setTransparent(true);
     lblVersion->setFont(ui::defaultFont());
-    lbltxt2 = new ui::Label(this, QRect(152, 176, 289, 41),
-                            QStringLiteral("Norvane est en constante évolution afin de vous donnez le meilleur... "
-                                           "N'hésitez pas à nous faire part de vos attentes..."));
+    lbltxt2 =
+        new ui::Label(this, QRect(152, 176, 289, 41),
+                      QStringLiteral("Norvane est en constante évolution afin de vous donnez le meilleur... "
+                                     "N'hésitez pas à nous faire part de vos attentes..."));
     lbltxt2->setWordWrap(true);
     lbltxt2->setTransparent(true);
     lbltxt2->setFont(ui::defaultFont());
@@ -94,7 +97,8 @@ void frmAbout::Form_Load()
 {
     setCaption(QStringLiteral("About ") + kTitle);
     const QStringList parts = QStringLiteral(NORVANE_VERSION_TEXT).split(QLatin1Char('.'));
-    lblVersion->setCaption(versionText(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()));
+    lblVersion->setCaption(
+        versionText(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()));
     IniFichier(platform::joinPath(platform::programFolder(), QStringLiteral("config.ini")));
     applyLoadTransparency(this, false);
 }
@@ -125,8 +129,8 @@ void frmAbout::StartSysInfo()
         // No existence test: a path that names nothing fails to start below.
         program = value;
     } else if (GetKeyValue(platform::HKEY_LOCAL_MACHINE,
-                           QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"),
-                           value)) {
+                           QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+                           QStringLiteral("MSINFO"), value)) {
         const QString candidate = platform::joinPath(value, QStringLiteral("MSINFO32.EXE"));
         // Normal files only: a hidden or system file does not count.
         if (platform::fileExists(candidate, platform::AttrNormal | platform::AttrReadOnly))

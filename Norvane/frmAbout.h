@@ -5,7 +5,8 @@
 #include "ui/Label.h"
 
 // The about box: product, version, the web site and the system information program.
-class frmAbout : public ui::Form {
+class frmAbout : public ui::Form
+{
     Q_OBJECT
 
 public:

@@ -1,13 +1,13 @@
 #include "Norvane/frmParams.h"
 
+#include "common/ccConfig.h"
+#include "common/Ini.h"
+#include "common/SettingValue.h"
+#include "common/Transparence.h"
 #include "Norvane/Connexions.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminfostats.h"
 #include "Norvane/frmMain.h"
-#include "common/Ini.h"
-#include "common/SettingValue.h"
-#include "common/Transparence.h"
-#include "common/ccConfig.h"
 #include "platform/Files.h"
 #include "ui/Cursors.h"
 #include "ui/Fonts.h"
@@ -15,7 +15,8 @@
 
 #include <QFontMetrics>
 
-namespace {
+namespace
+{
 
 // The main window's ping parameters; the dialog is only opened while it is loaded.
 ccConfig* mainConfig()
@@ -206,11 +207,13 @@ void frmParams::Form_Load()
         }
     }
 
-    Check2->setValue(settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString())) ? 1 : 0);
+    Check2->setValue(settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString())) ? 1
+                                                                                                        : 0);
 
     // The first Help key that is not 1 ends the reading.
     bool allHelp = true;
-    for (const QString& section : {QStringLiteral("Download"), QStringLiteral("Palloxs"), QStringLiteral("Update")}) {
+    for (const QString& section :
+         {QStringLiteral("Download"), QStringLiteral("Palloxs"), QStringLiteral("Update")}) {
         if (!settingIsOne(IniLit(section, QStringLiteral("Help"), QString()))) {
             allHelp = false;
             break;
@@ -218,9 +221,11 @@ void frmParams::Form_Load()
     }
     Check3->setValue(allHelp ? 1 : 0);
 
-    Check4->setValue(settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString())) ? 1 : 0);
+    Check4->setValue(settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString())) ? 1
+                                                                                                         : 0);
 
-    ChangeVisibilité(settingVisibility(IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"))));
+    ChangeVisibilité(settingVisibility(
+        IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"))));
 }
 
 void frmParams::cmdOK_Click()

@@ -10,7 +10,8 @@
 
 // The options dialog: the main window's ping parameters and five settings. Shown modal;
 // nothing is written before Valider.
-class frmParams : public ui::Form {
+class frmParams : public ui::Form
+{
     Q_OBJECT
 
 public:

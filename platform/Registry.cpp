@@ -4,16 +4,19 @@
 
 #include <QStandardPaths>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Where the monitor looks for the system information program.
 const QString kMsinfoKey = QStringLiteral("software\\microsoft\\shared tools\\msinfo");
 
 // The system's own view: the key of the system information program answers its "PATH" with
 // the first such program installed here; every other key is absent.
-class SystemRegistry : public RegistryView {
+class SystemRegistry : public RegistryView
+{
 public:
     quint32 openKey(quint32 root, const QString& path, quint32) override
     {
@@ -89,8 +92,7 @@ QString MemoryRegistry::keyId(quint32 root, const QString& path)
     return QString::number(root) + QLatin1Char(':') + path.toLower();
 }
 
-void MemoryRegistry::setValue(quint32 root, const QString& path, const QString& name,
-                              RegistryValue value)
+void MemoryRegistry::setValue(quint32 root, const QString& path, const QString& name, RegistryValue value)
 {
     m_keys[keyId(root, path)].insert(name.toLower(), std::move(value));
 }
@@ -116,8 +118,8 @@ quint32 MemoryRegistry::openKey(quint32 root, const QString& path, quint32)
     return handle;
 }
 
-bool MemoryRegistry::queryValue(quint32 key, const QString& name, quint32& type,
-                                QByteArray& buffer, quint32 bufferSize)
+bool MemoryRegistry::queryValue(quint32 key, const QString& name, quint32& type, QByteArray& buffer,
+                                quint32 bufferSize)
 {
     m_queries[name.toLower()] += 1;
     const auto open = m_open.constFind(key);

@@ -1,11 +1,12 @@
 #pragma once
+#include <memory>
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
-namespace platform {
+namespace platform
+{
 
 // A read-only view of the settings tree that the programs were written against. Linux has
 // no such tree: the system view answers the few values the monitor looks up from what is
@@ -27,7 +28,8 @@ struct RegistryValue {
     QByteArray data; // the raw bytes, as the query hands them over (text ends with a NUL)
 };
 
-class RegistryView {
+class RegistryView
+{
 public:
     virtual ~RegistryView() = default;
 
@@ -51,7 +53,8 @@ RegistryValue registryDword(quint32 value);      // four bytes, little-endian
 
 // A view held in memory. Key paths and value names are compared without regard to case.
 // It also counts the queries of each value, so a caller can tell what was read.
-class MemoryRegistry : public RegistryView {
+class MemoryRegistry : public RegistryView
+{
 public:
     void setValue(quint32 root, const QString& path, const QString& name, RegistryValue value);
     // A key that exists but refuses the access asked for.

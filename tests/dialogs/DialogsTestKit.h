@@ -9,25 +9,25 @@
 #include "ui/Render.h"
 #include "ui/Timer.h"
 
+#include <memory>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
 
-namespace dialogstest {
+namespace dialogstest
+{
 
 inline const QStringList kCompanions = {QStringLiteral("kestrim.exe"), QStringLiteral("pallox.exe"),
                                         QStringLiteral("Update.exe"),  QStringLiteral("update.cfg"),
                                         QStringLiteral("update.lng"),  QStringLiteral("ombrel.exe")};
 
-class EnvSetting {
+class EnvSetting
+{
 public:
     EnvSetting(const char* name, const QString& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value.toLocal8Bit());
     }
@@ -47,7 +47,8 @@ private:
 
 // A runtime folder of the test's own, where the running-copy claims are kept: they neither
 // meet a monitor the user runs nor stay behind in the shared temporary folder.
-class RuntimeFolder {
+class RuntimeFolder
+{
 public:
     RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())); }
     ~RuntimeFolder() { qunsetenv("XDG_RUNTIME_DIR"); }
@@ -80,9 +81,10 @@ struct Fixture {
     Fixture()
     {
         // A settings file of our own: the shipped one may change.
-        writeIni("[General]\r\nStartup=1\r\nOS=\r\nTransparence=0\r\nIPfix=1\r\n[Ping]\r\nAdresse=\r\n"
-                 "[Download]\r\nConnexion=ADSL 512 K\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n"
-                 "[Update]\r\nHelp=1\r\n");
+        writeIni(
+            "[General]\r\nStartup=1\r\nOS=\r\nTransparence=0\r\nIPfix=1\r\n[Ping]\r\nAdresse=\r\n"
+            "[Download]\r\nConnexion=ADSL 512 K\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n"
+            "[Update]\r\nHelp=1\r\n");
     }
     ~Fixture() { unloadAll(); }
 
@@ -92,7 +94,8 @@ struct Fixture {
     QString ini(const QString& section, const QString& key) const
     {
         QString out;
-        platform::getPrivateProfileString(section, key, QStringLiteral("<absent>"), out, 400, path(QStringLiteral("config.ini")));
+        platform::getPrivateProfileString(section, key, QStringLiteral("<absent>"), out, 400,
+                                          path(QStringLiteral("config.ini")));
         return out;
     }
     void writeCompanions() const
@@ -128,8 +131,7 @@ inline bool tick(ui::Timer& timer)
 
 // Runs `action` inside the program's message loop and tells whether the program was ended
 // from it (the loop left with code 0 rather than by the guard's 99).
-template <class F>
-bool endsTheProgram(F action)
+template <class F> bool endsTheProgram(F action)
 {
     QTimer guard;
     guard.setSingleShot(true);

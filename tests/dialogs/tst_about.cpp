@@ -1,7 +1,7 @@
 // The about box: version, transparency, the web site, and the system information lookup.
+#include "common/Ini.h"
 #include "DialogsTestKit.h"
 #include "Norvane/frmAbout.h"
-#include "common/Ini.h"
 #include "platform/Registry.h"
 #include "ui/Label.h"
 #include "ui/Opacity.h"
@@ -12,7 +12,8 @@
 using namespace dialogstest;
 using namespace platform;
 
-namespace {
+namespace
+{
 
 const QString kMsinfo = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kLocation = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
@@ -27,7 +28,8 @@ struct RegistryScope {
 
 } // namespace
 
-class TestAbout : public QObject {
+class TestAbout : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -92,8 +94,8 @@ void TestAbout::transparency_data()
     QTest::addColumn<bool>("layered");
     QTest::addColumn<int>("alpha");
     // The stored system plays no part here.
-    QTest::newRow("translucent on Windows 98") << QByteArray("OS=Windows 98\r\nTransparence=1\r\nVisibilit\xE9=70\r\n")
-                                               << true << 178;
+    QTest::newRow("translucent on Windows 98")
+        << QByteArray("OS=Windows 98\r\nTransparence=1\r\nVisibilit\xE9=70\r\n") << true << 178;
     QTest::newRow("opaque") << QByteArray("Transparence=0\r\n") << false << 229;
     QTest::newRow("keys missing") << QByteArray() << false << 229;
     QTest::newRow("not numbers") << QByteArray("Transparence=oui\r\nVisibilit\xE9=x\r\n") << false << 229;
@@ -130,8 +132,8 @@ void TestAbout::websiteOpensAndCloses_data()
 void TestAbout::websiteOpensAndCloses()
 {
     QFETCH(bool, browser);
-    const QString program = browser ? writeProgram(QStringLiteral("browser/web"))
-                                    : m_fx->path(QStringLiteral("browser/none"));
+    const QString program =
+        browser ? writeProgram(QStringLiteral("browser/web")) : m_fx->path(QStringLiteral("browser/none"));
     EnvSetting env("BROWSER", program);
     EnvSetting site("NORVANE_SITE_HOST", QStringLiteral("www.exemple.test"));
     frmAbout* about = ui::form<frmAbout>();
@@ -140,7 +142,8 @@ void TestAbout::websiteOpensAndCloses()
     QVERIFY(!ui::isLoaded<frmAbout>());
     if (browser) {
         QTRY_VERIFY(QFile::exists(m_fx->path(QStringLiteral("browser/started"))));
-        QTRY_COMPARE(m_fx->folder.readFile(QStringLiteral("browser/started")), QByteArray("http://www.exemple.test\n"));
+        QTRY_COMPARE(m_fx->folder.readFile(QStringLiteral("browser/started")),
+                     QByteArray("http://www.exemple.test\n"));
     }
     QCOMPARE(m_fx->boxes.count(), 0);
 }
@@ -174,7 +177,8 @@ void TestAbout::getKeyValue()
     else if (setup == QStringLiteral("dwordmax"))
         reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, name, registryDword(0xFFFFFFFFu));
     else if (setup == QStringLiteral("binary"))
-        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, name, RegistryValue{REG_BINARY, QByteArray("\x01\x02", 2)});
+        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, name,
+                          RegistryValue{REG_BINARY, QByteArray("\x01\x02", 2)});
     else if (setup == QStringLiteral("novalue"))
         reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, QStringLiteral("other"), registryDword(1));
     else if (setup == QStringLiteral("denied"))
@@ -211,15 +215,18 @@ void TestAbout::startSysInfo()
     const QString folder = m_fx->path(QStringLiteral("outils"));
     QDir().mkpath(folder);
     if (setup == QStringLiteral("path"))
-        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path, registryText(writeProgram(QStringLiteral("outils/infos"))));
+        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path,
+                          registryText(writeProgram(QStringLiteral("outils/infos"))));
     else if (setup == QStringLiteral("pathmissing"))
-        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path, registryText(folder + QStringLiteral("/absent")));
+        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path,
+                          registryText(folder + QStringLiteral("/absent")));
     else if (setup == QStringLiteral("pathbinary"))
-        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path, RegistryValue{REG_BINARY, QByteArray("/bin/true")});
+        reg.view.setValue(HKEY_LOCAL_MACHINE, kMsinfo, path,
+                          RegistryValue{REG_BINARY, QByteArray("/bin/true")});
     if (setup == QStringLiteral("folder"))
         writeProgram(QStringLiteral("outils/MSINFO32.EXE"));
-    if (setup == QStringLiteral("folder") || setup == QStringLiteral("emptyfolder")
-        || setup.startsWith(QStringLiteral("path")))
+    if (setup == QStringLiteral("folder") || setup == QStringLiteral("emptyfolder") ||
+        setup.startsWith(QStringLiteral("path")))
         reg.view.setValue(HKEY_LOCAL_MACHINE, kLocation, QStringLiteral("MSINFO"), registryText(folder));
 
     frmAbout* about = ui::form<frmAbout>();

@@ -1,23 +1,24 @@
 // The monitor's notices and the two confirmations that rewrite settings keys.
+#include "common/Ini.h"
 #include "DialogsTestKit.h"
-#include "Norvane/FrmIP.h"
-#include "Norvane/FrmUpload.h"
 #include "Norvane/Frminfo1.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminforaz.h"
 #include "Norvane/Frminfostats.h"
+#include "Norvane/FrmIP.h"
 #include "Norvane/frmMain.h"
-#include "common/Ini.h"
+#include "Norvane/FrmUpload.h"
 #include "ui/CheckBox.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-#include <QApplication>
 #include <functional>
+#include <QApplication>
 
 using namespace dialogstest;
 
-namespace {
+namespace
+{
 
 // Opens (or brings back) the window of that name, as its opener does.
 ui::InfoWindow* open(const QString& name)
@@ -42,7 +43,8 @@ void click(ui::Image* button)
 
 } // namespace
 
-class TestNotices : public QObject {
+class TestNotices : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -77,17 +79,24 @@ void TestNotices::looksAndCloses_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textStart");
     QTest::addColumn<bool>("topmost");
-    QTest::newRow("upload") << "FrmUpload" << "TEST DE DEBIT REMONTANT"
+    QTest::newRow("upload") << "FrmUpload"
+                            << "TEST DE DEBIT REMONTANT"
                             << "Le test de débit remontant est indisponible" << true;
-    QTest::newRow("reset") << "Frminforaz" << "Informations"
+    QTest::newRow("reset") << "Frminforaz"
+                           << "Informations"
                            << "Les variables mini et max du test de ping ont été remis à zéros..." << false;
-    QTest::newRow("address copied") << "FrmIP" << "Informations"
-                                    << "Votre adresse IP vient d'être copiée dans le presse papier..." << false;
-    QTest::newRow("updater") << "Frminfo1" << "Informations"
+    QTest::newRow("address copied") << "FrmIP"
+                                    << "Informations"
+                                    << "Votre adresse IP vient d'être copiée dans le presse papier..."
+                                    << false;
+    QTest::newRow("updater") << "Frminfo1"
+                             << "Informations"
                              << "Le module de mise à jour de Norvane a besoin d'accéder pleinement" << false;
-    QTest::newRow("statistics") << "Frminfostats" << "Rénitialiser les Statistiques"
+    QTest::newRow("statistics") << "Frminfostats"
+                                << "Rénitialiser les Statistiques"
                                 << "ATTENTION : Ceci va remettre les statistiques" << false;
-    QTest::newRow("defaults") << "Frminfodefaut" << "Rénitialisation des paramètres"
+    QTest::newRow("defaults") << "Frminfodefaut"
+                              << "Rénitialisation des paramètres"
                               << "Vous vous apprétez à réinitialiser tout vos paramètres" << false;
 }
 
@@ -124,13 +133,15 @@ void TestNotices::confirmations_data()
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QString>("doneText");
     // Written into an empty file, sections and keys appear in the order they were written.
-    QTest::newRow("statistics") << "Frminfostats"
-                                << QByteArray("[Download]\r\nStartup=0\r\nDLmax= \r\nDLmin= \r\nDLmoy= \r\n"
-                                              "Unit1= \r\nUnit2= \r\nUnit3= \r\n")
-                                << "Les statistiques ont étaient réinitialisés... Vous pouvez fermer la fenêtre.";
+    QTest::newRow("statistics")
+        << "Frminfostats"
+        << QByteArray("[Download]\r\nStartup=0\r\nDLmax= \r\nDLmin= \r\nDLmoy= \r\n"
+                      "Unit1= \r\nUnit2= \r\nUnit3= \r\n")
+        << "Les statistiques ont étaient réinitialisés... Vous pouvez fermer la fenêtre.";
     QTest::newRow("defaults") << "Frminfodefaut"
-                              << QByteArray("[General]\r\nTransparence=0\r\n[News]\r\nStartup=1\r\n"
-                                            "[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n")
+                              << QByteArray(
+                                     "[General]\r\nTransparence=0\r\n[News]\r\nStartup=1\r\n"
+                                     "[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n")
                               << "Tout les paramètres ont étaient restauré à leur valeurs initiales...";
 }
 
@@ -188,7 +199,8 @@ void TestNotices::updaterNotice()
     QFETCH(QString, helpSeenByUpdater);
     // The updater stand-in keeps a copy of the settings as it finds them when it starts.
     m_fx->folder.writeFile(QStringLiteral("Update.exe"), "#!/bin/sh\ncp config.ini seen.ini\n");
-    QFile::setPermissions(m_fx->path(QStringLiteral("Update.exe")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_fx->path(QStringLiteral("Update.exe")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     frmMain* main = ui::form<frmMain>();
     main->show();
 

@@ -1,10 +1,10 @@
 // The options dialog: load, the minimum and maximum arrows, confirm and cancel.
+#include "common/Ini.h"
 #include "DialogsTestKit.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminfostats.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
-#include "common/Ini.h"
 #include "ui/Opacity.h"
 
 #include <QApplication>
@@ -12,7 +12,8 @@
 
 using namespace dialogstest;
 
-class TestParams : public QObject {
+class TestParams : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -84,13 +85,17 @@ void TestParams::controlsAtTheirPlaces()
     QVERIFY(!p->showInTaskbar());
     QCOMPARE(p->borderStyle(), ui::BorderStyle::None);
     const QList<std::pair<QWidget*, QRect>> places = {
-        {p->Check2, {16, 40, 308, 21}},     {p->Check1, {16, 68, 308, 21}},     {p->Check3, {16, 96, 308, 21}},
-        {p->Check4, {16, 120, 321, 21}},    {p->cmdDefaut, {8, 166, 129, 33}},  {p->CmdStat, {200, 166, 137, 33}},
-        {p->Label1, {16, 237, 65, 17}},     {p->txtNbPing, {88, 237, 33, 19}},  {p->sbNbPing, {120, 237, 17, 17}},
-        {p->Label3, {192, 237, 65, 17}},    {p->txtTMin, {264, 237, 33, 19}},   {p->sbTMin, {296, 237, 17, 17}},
-        {p->Label4, {16, 272, 65, 17}},     {p->TxtDelay, {88, 272, 33, 19}},   {p->sbDelay, {120, 272, 17, 17}},
-        {p->Label2, {192, 272, 65, 17}},    {p->txtTMax, {264, 272, 33, 19}},   {p->sbTMax, {296, 272, 17, 17}},
-        {p->TxtConnect, {160, 305, 169, 21}}, {p->cmdOK, {16, 340, 65, 25}},    {p->cmdCancel, {272, 340, 65, 25}},
+        {p->Check2, {16, 40, 308, 21}},       {p->Check1, {16, 68, 308, 21}},
+        {p->Check3, {16, 96, 308, 21}},       {p->Check4, {16, 120, 321, 21}},
+        {p->cmdDefaut, {8, 166, 129, 33}},    {p->CmdStat, {200, 166, 137, 33}},
+        {p->Label1, {16, 237, 65, 17}},       {p->txtNbPing, {88, 237, 33, 19}},
+        {p->sbNbPing, {120, 237, 17, 17}},    {p->Label3, {192, 237, 65, 17}},
+        {p->txtTMin, {264, 237, 33, 19}},     {p->sbTMin, {296, 237, 17, 17}},
+        {p->Label4, {16, 272, 65, 17}},       {p->TxtDelay, {88, 272, 33, 19}},
+        {p->sbDelay, {120, 272, 17, 17}},     {p->Label2, {192, 272, 65, 17}},
+        {p->txtTMax, {264, 272, 33, 19}},     {p->sbTMax, {296, 272, 17, 17}},
+        {p->TxtConnect, {160, 305, 169, 21}}, {p->cmdOK, {16, 340, 65, 25}},
+        {p->cmdCancel, {272, 340, 65, 25}},
     };
     for (const auto& [widget, place] : places) {
         QCOMPARE(widget->geometry(), place);
@@ -168,14 +173,19 @@ void TestParams::systemDecidesTransparency_data()
     QTest::addColumn<int>("ticked");
     QTest::addColumn<bool>("layered");
     QTest::addColumn<int>("alpha");
-    QTest::newRow("Windows 98") << QByteArray("OS=Windows 98\r\nTransparence=1\r\n") << false << 0 << false << 229;
-    QTest::newRow("xp in lower case") << QByteArray("OS=windows xp\r\nTransparence=1\r\n") << false << 0 << false << 229;
-    QTest::newRow("Windows 2000, translucent") << QByteArray("OS=Windows 2000\r\nTransparence=1\r\nVisibilité=50\r\n")
-                                               << true << 1 << true << 127;
-    QTest::newRow("Windows XP, opaque") << QByteArray("OS=Windows XP\r\nTransparence=0\r\n") << true << 0 << false << 229;
-    QTest::newRow("not a number") << QByteArray("OS=Windows XP\r\nTransparence=oui\r\nVisibilité=beaucoup\r\n")
+    QTest::newRow("Windows 98") << QByteArray("OS=Windows 98\r\nTransparence=1\r\n") << false << 0 << false
+                                << 229;
+    QTest::newRow("xp in lower case")
+        << QByteArray("OS=windows xp\r\nTransparence=1\r\n") << false << 0 << false << 229;
+    QTest::newRow("Windows 2000, translucent")
+        << QByteArray("OS=Windows 2000\r\nTransparence=1\r\nVisibilité=50\r\n") << true << 1 << true << 127;
+    QTest::newRow("Windows XP, opaque")
+        << QByteArray("OS=Windows XP\r\nTransparence=0\r\n") << true << 0 << false << 229;
+    QTest::newRow("not a number") << QByteArray(
+                                         "OS=Windows XP\r\nTransparence=oui\r\nVisibilité=beaucoup\r\n")
                                   << true << 0 << false << 229;
-    QTest::newRow("no system stored") << QByteArray("Transparence=1\r\nVisibilité=10\r\n") << false << 0 << false << 64;
+    QTest::newRow("no system stored")
+        << QByteArray("Transparence=1\r\nVisibilité=10\r\n") << false << 0 << false << 64;
 }
 
 void TestParams::systemDecidesTransparency()
@@ -200,14 +210,17 @@ void TestParams::flagsLoad_data()
     QTest::addColumn<int>("news");
     QTest::addColumn<int>("help");
     QTest::addColumn<int>("ipfix");
-    QTest::newRow("all set") << QByteArray("[News]\r\nStartup=1\r\n[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n"
-                                           "[Update]\r\nHelp=1\r\n[General]\r\nIPfix=1\r\n")
+    QTest::newRow("all set") << QByteArray(
+                                    "[News]\r\nStartup=1\r\n[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n"
+                                    "[Update]\r\nHelp=1\r\n[General]\r\nIPfix=1\r\n")
                              << 1 << 1 << 1;
-    QTest::newRow("help 1, 1, 0") << QByteArray("[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=0\r\n")
-                                  << 0 << 0 << 0;
+    QTest::newRow("help 1, 1, 0")
+        << QByteArray("[Download]\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=0\r\n") << 0 << 0 << 0;
     QTest::newRow("only the updater's help") << QByteArray("[Update]\r\nHelp=1\r\n") << 0 << 0 << 0;
-    QTest::newRow("not numbers") << QByteArray("[News]\r\nStartup=oui\r\n[General]\r\nIPfix=x\r\n") << 0 << 0 << 0;
-    QTest::newRow("other numbers") << QByteArray("[News]\r\nStartup=2\r\n[General]\r\nIPfix=0\r\n") << 0 << 0 << 0;
+    QTest::newRow("not numbers") << QByteArray("[News]\r\nStartup=oui\r\n[General]\r\nIPfix=x\r\n") << 0 << 0
+                                 << 0;
+    QTest::newRow("other numbers") << QByteArray("[News]\r\nStartup=2\r\n[General]\r\nIPfix=0\r\n") << 0 << 0
+                                   << 0;
 }
 
 void TestParams::flagsLoad()
@@ -297,18 +310,20 @@ void TestParams::confirmWritesEverythingInOrder()
     QCOMPARE(pcDat(), (QList<qint32>{30, 290, 110, 40}));
     QCOMPARE(m_main->cConfig->tMin, 30);
     QCOMPARE(m_main->cConfig->Delay, 40);
-    QCOMPARE(m_fx->iniBytes().replace("\r\n\r\n", "\r\n"),
-             QByteArray("[Download]\r\nConnexion=C\xE2"
-                        "ble 30 M\r\nHelp=1\r\n[General]\r\nTransparence=0\r\nIPfix=1\r\n[News]\r\nStartup=1\r\n"
-                        "[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n"));
+    QCOMPARE(
+        m_fx->iniBytes().replace("\r\n\r\n", "\r\n"),
+        QByteArray("[Download]\r\nConnexion=C\xE2"
+                   "ble 30 M\r\nHelp=1\r\n[General]\r\nTransparence=0\r\nIPfix=1\r\n[News]\r\nStartup=1\r\n"
+                   "[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n"));
     QCOMPARE(m_main->PointCount, 0); // the graph restarted
     QVERIFY(!ui::isLoaded<frmParams>());
 }
 
 void TestParams::confirmWithoutChangeStillRewrites()
 {
-    const QByteArray ini("[General]\r\nOS=Windows XP\r\nTransparence=1\r\nIPfix=0\r\n[Download]\r\nConnexion=ADSL 512 K\r\n"
-                         "Help=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n");
+    const QByteArray ini(
+        "[General]\r\nOS=Windows XP\r\nTransparence=1\r\nIPfix=0\r\n[Download]\r\nConnexion=ADSL 512 K\r\n"
+        "Help=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n");
     frmParams* p = openWith(ini, 0, 240, 200, 100);
     QFile::remove(m_fx->path(QStringLiteral("pc.dat")));
     m_main->PointCount = 5;

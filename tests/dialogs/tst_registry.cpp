@@ -7,7 +7,8 @@
 
 using namespace platform;
 
-class TestRegistry : public QObject {
+class TestRegistry : public QObject
+{
     Q_OBJECT
 private slots:
     void memoryViewMatchesWithoutCase();
@@ -60,8 +61,8 @@ void TestRegistry::systemViewAnswersOnlyTheProgramPath()
     QCOMPARE(reg.openKey(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
                          KEY_ALL_ACCESS),
              0u);
-    const quint32 key =
-        reg.openKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
+    const quint32 key = reg.openKey(
+        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
     QVERIFY(key != 0);
     quint32 type = 0;
     QByteArray data;
@@ -84,8 +85,8 @@ void TestRegistry::systemViewFindsAnInstalledProgram()
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit());
     RegistryView& reg = registry();
-    const quint32 key =
-        reg.openKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
+    const quint32 key = reg.openKey(
+        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
     quint32 type = 0;
     QByteArray data;
     const bool found = reg.queryValue(key, QStringLiteral("PATH"), type, data, 1024);
@@ -94,8 +95,8 @@ void TestRegistry::systemViewFindsAnInstalledProgram()
     QDir empty(bin.path());
     QVERIFY(empty.mkdir(QStringLiteral("empty")));
     qputenv("PATH", bin.filePath(QStringLiteral("empty")).toLocal8Bit());
-    const quint32 key2 =
-        reg.openKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
+    const quint32 key2 = reg.openKey(
+        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), KEY_ALL_ACCESS);
     const bool foundInEmpty = reg.queryValue(key2, QStringLiteral("PATH"), type, data, 1024);
     qputenv("PATH", oldPath);
 

@@ -1,8 +1,8 @@
 // The start-up window: single copy, first use, presence checks, then the main window.
 #include "DialogsTestKit.h"
-#include "Norvane/FrmSplash.h"
 #include "Norvane/Frmintro1.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/FrmSplash.h"
 #include "platform/Process.h"
 #include "ui/Label.h"
 
@@ -12,7 +12,8 @@
 
 using namespace dialogstest;
 
-class TestSplash : public QObject {
+class TestSplash : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -134,13 +135,20 @@ void TestSplash::missingFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("status");
-    QTest::newRow("config.ini") << "config.ini" << "Fichier de configuration -> NON OK";
-    QTest::newRow("kestrim.exe") << "kestrim.exe" << "Test de débit -> NON OK";
-    QTest::newRow("pallox.exe") << "pallox.exe" << "Pallox -> NON OK";
-    QTest::newRow("Update.exe") << "Update.exe" << "Module de mise à jour -> NON OK";
-    QTest::newRow("update.cfg") << "update.cfg" << "Module de mise à jour -> NON OK";
-    QTest::newRow("update.lng") << "update.lng" << "Module de mise à jour -> NON OK";
-    QTest::newRow("ombrel.exe") << "ombrel.exe" << "Module de News -> NON OK";
+    QTest::newRow("config.ini") << "config.ini"
+                                << "Fichier de configuration -> NON OK";
+    QTest::newRow("kestrim.exe") << "kestrim.exe"
+                                 << "Test de débit -> NON OK";
+    QTest::newRow("pallox.exe") << "pallox.exe"
+                                << "Pallox -> NON OK";
+    QTest::newRow("Update.exe") << "Update.exe"
+                                << "Module de mise à jour -> NON OK";
+    QTest::newRow("update.cfg") << "update.cfg"
+                                << "Module de mise à jour -> NON OK";
+    QTest::newRow("update.lng") << "update.lng"
+                                << "Module de mise à jour -> NON OK";
+    QTest::newRow("ombrel.exe") << "ombrel.exe"
+                                << "Module de News -> NON OK";
 }
 
 void TestSplash::missingFile()
@@ -157,7 +165,8 @@ void TestSplash::missingFile()
     const bool ended = endsTheProgram([splash] { tick(splash->Timer2); });
 
     QCOMPARE(ended, configMissing);
-    QCOMPARE(m_fx->boxTexts(), QStringList{QStringLiteral("Un module est absent, veuillez réinstaller Norvane")});
+    QCOMPARE(m_fx->boxTexts(),
+             QStringList{QStringLiteral("Un module est absent, veuillez réinstaller Norvane")});
     QCOMPARE(m_fx->boxes.records().at(0).style, ui::mb::Ok | ui::mb::Critical);
     QCOMPARE(m_fx->boxes.records().at(0).title, QStringLiteral("Norvane"));
     QCOMPARE(statusAtBox, QStringList{status});
@@ -204,7 +213,8 @@ void TestSplash::presentMeansAFileOfAnyAttributeAndAnyCase()
         QFile::setPermissions(ini, QFile::ReadOwner);
     } else if (setup == QStringLiteral("case")) {
         QVERIFY(QFile::rename(ini, m_fx->path(QStringLiteral("CONFIG.INI"))));
-        QVERIFY(QFile::rename(m_fx->path(QStringLiteral("kestrim.exe")), m_fx->path(QStringLiteral("Kestrim.EXE"))));
+        QVERIFY(QFile::rename(m_fx->path(QStringLiteral("kestrim.exe")),
+                              m_fx->path(QStringLiteral("Kestrim.EXE"))));
     } else {
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir(m_fx->folder.path()).mkdir(QStringLiteral("config.ini")));

@@ -1,14 +1,14 @@
 // The setup wizard: six pages, each writing its key when it is left.
+#include "common/Ini.h"
+#include "common/OS.h"
 #include "DialogsTestKit.h"
-#include "Norvane/FrmSplash.h"
 #include "Norvane/Frmintro1.h"
 #include "Norvane/Frmintro2.h"
 #include "Norvane/Frmintro3.h"
 #include "Norvane/Frmintro4.h"
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Frmintro6.h"
-#include "common/Ini.h"
-#include "common/OS.h"
+#include "Norvane/FrmSplash.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -19,7 +19,8 @@
 
 using namespace dialogstest;
 
-class TestWizard : public QObject {
+class TestWizard : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -37,9 +38,11 @@ private slots:
     void pagesStartEmptyWhateverIsStored();
 
 private:
-    template <class T>
-    T* page();
-    void click(ui::ImageButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+    template <class T> T* page();
+    void click(ui::ImageButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
     std::unique_ptr<Fixture> m_fx;
 };
 
@@ -56,8 +59,7 @@ void TestWizard::cleanup()
     m_fx.reset();
 }
 
-template <class T>
-T* TestWizard::page()
+template <class T> T* TestWizard::page()
 {
     T* p = ui::form<T>();
     p->show();
@@ -86,8 +88,9 @@ void TestWizard::pagesLookAndLeadOn()
     click(p2->suite);
     QVERIFY(ui::form<Frmintro3>()->isVisible());
     QCOMPARE(ui::form<Frmintro3>()->lbltxt->caption(),
-             QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous voulez effectuer "
-                            "le test Ping (Exemple : www.exemple.fr ou bien 192.0.2.10)."));
+             QStringLiteral(
+                 "Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous voulez effectuer "
+                 "le test Ping (Exemple : www.exemple.fr ou bien 192.0.2.10)."));
     QCOMPARE(ui::loadedForms().size(), 1);
     QCOMPARE(page<Frmintro5>()->size(), QSize(367, 170));
     QCOMPARE(page<Frmintro5>()->lbltitle->font().family(), QApplication::font().family());
@@ -202,8 +205,9 @@ void TestWizard::connectionPage()
         QCOMPARE(m_fx->ini(QStringLiteral("Download"), QStringLiteral("Connexion")), stored);
         QVERIFY(ui::form<Frmintro5>()->isVisible());
     } else {
-        QCOMPARE(m_fx->boxTexts(), QStringList{QStringLiteral("Vous n'avez sélectionné un type de connexion... "
-                                                              "Recommencez puis cliquez de nouveau sur Suite")});
+        QCOMPARE(m_fx->boxTexts(),
+                 QStringList{QStringLiteral("Vous n'avez sélectionné un type de connexion... "
+                                            "Recommencez puis cliquez de nouveau sur Suite")});
         QVERIFY(p->isVisible());
         QCOMPARE(m_fx->iniBytes(), QByteArray());
     }
@@ -214,10 +218,14 @@ void TestWizard::fixedAddressPage_data()
     QTest::addColumn<QString>("ticked");
     QTest::addColumn<QString>("result"); // the value stored, or the message shown
     const QString several = QStringLiteral("Ne sélectionnez qu'une seule réponse à la fois...");
-    QTest::newRow("yes") << "1" << "1";
-    QTest::newRow("no") << "2" << "0";
-    QTest::newRow("does not know") << "3" << "0";
-    QTest::newRow("none") << "" << "Vous n'avez pas répondu à la question...";
+    QTest::newRow("yes") << "1"
+                         << "1";
+    QTest::newRow("no") << "2"
+                        << "0";
+    QTest::newRow("does not know") << "3"
+                                   << "0";
+    QTest::newRow("none") << ""
+                          << "Vous n'avez pas répondu à la question...";
     QTest::newRow("yes and does not know") << "13" << several;
     QTest::newRow("yes and no") << "12" << several;
     QTest::newRow("no and does not know") << "23" << several;
@@ -271,7 +279,8 @@ void TestWizard::lastPageMarksDoneAndStartsAgain()
 
 void TestWizard::pagesStartEmptyWhateverIsStored()
 {
-    m_fx->writeIni("[General]\r\nOS=Windows XP\r\n[Ping]\r\nAdresse=localhost\r\n[Download]\r\nConnexion=ADSL 2048 K\r\n");
+    m_fx->writeIni("[General]\r\nOS=Windows "
+                   "XP\r\n[Ping]\r\nAdresse=localhost\r\n[Download]\r\nConnexion=ADSL 2048 K\r\n");
     QCOMPARE(page<Frmintro2>()->Combo1->text(), QString());
     QCOMPARE(page<Frmintro3>()->lbladr->text(), QString());
     QCOMPARE(page<Frmintro4>()->Combo1->text(), QString());

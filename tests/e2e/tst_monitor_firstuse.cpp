@@ -3,7 +3,6 @@
 // keys, then the main window pinging the address entered, and the files it leaves behind.
 #include "dialogs/DialogsTestKit.h"
 #include "Norvane/Demarrage.h"
-#include "Norvane/FrmSplash.h"
 #include "Norvane/Frmintro1.h"
 #include "Norvane/Frmintro2.h"
 #include "Norvane/Frmintro3.h"
@@ -11,6 +10,7 @@
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Frmintro6.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/FrmSplash.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/TextBox.h"
@@ -21,14 +21,14 @@
 
 using namespace dialogstest;
 
-class TestMonitorFirstUse : public QObject {
+class TestMonitorFirstUse : public QObject
+{
     Q_OBJECT
 private slots:
     void wizardThenMainWindow();
 
 private:
-    template <class T>
-    T* current()
+    template <class T> T* current()
     {
         if (!ui::isLoaded<T>())
             return nullptr;

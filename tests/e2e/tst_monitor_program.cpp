@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestMonitorProgram : public QObject {
+class TestMonitorProgram : public QObject
+{
     Q_OBJECT
 private slots:
     void startsThroughTheThreeStepsToTheMainWindow();
@@ -28,7 +29,8 @@ void TestMonitorProgram::startsThroughTheThreeStepsToTheMainWindow()
     // Past the wizard; no address to ping, no news viewer, no periodic refresh.
     folder.writeFile(QStringLiteral("config.ini"),
                      "[General]\r\nStartup=1\r\nIPfix=1\r\n[Ping]\r\nAdresse=\r\n[News]\r\nStartup=0\r\n");
-    for (const char* name : {"kestrim.exe", "pallox.exe", "Update.exe", "update.cfg", "update.lng", "ombrel.exe"})
+    for (const char* name :
+         {"kestrim.exe", "pallox.exe", "Update.exe", "update.cfg", "update.lng", "ombrel.exe"})
         folder.writeFile(QString::fromLatin1(name), "x");
 
     QProcess monitor;
