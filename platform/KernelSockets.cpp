@@ -1,4 +1,5 @@
 #include "platform/KernelSockets.h"
+#include "platform/UniqueFd.h"
 #include "platform/OwnerTables.h"
 
 #include <QFile>
@@ -117,27 +118,10 @@ int readProcNetText(SocketProtocol protocol, std::vector<KernelSocket>& out)
     return 0;
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Returns 0, or an errno value; EPROTONOSUPPORT and the like mean "try /proc/net".
 int dumpSockDiag(SocketProtocol protocol, std::vector<KernelSocket>& out)
 {
-    Fd fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    UniqueFd fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (fd.get() < 0)
         return errno;
 

@@ -1,4 +1,5 @@
 #include "platform/ProfileString.h"
+#include "platform/UniqueFd.h"
 
 #include "platform/Files.h"
 #include "platform/Win1252.h"
@@ -18,29 +19,6 @@ namespace platform {
 namespace {
 
 void (*g_writeHook)() = nullptr;
-
-// Closes a descriptor (and so drops its flock) when the scope ends.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 bool lockFd(int fd, int operation)
 {
@@ -191,10 +169,10 @@ qsizetype findKey(const QList<Line>& lines, const QString& section, const QStrin
 // Returns false when the file is missing or cannot be read.
 bool readFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
 {
-    Fd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (lock.get() >= 0)
         lockFd(lock.get(), LOCK_SH);
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (missing)
         *missing = fd.get() < 0 && errno == ENOENT;
     if (fd.get() < 0)
@@ -241,7 +219,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
 
     // One writer at a time: read, change and replace under the side lock file. The data
     // file itself is never locked, as the rename gives it a new inode.
-    Fd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(),
+    UniqueFd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(),
                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (lock.get() < 0 || !lockFd(lock.get(), LOCK_EX))
         return false;
@@ -252,7 +230,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     if (exists) {
         if (!S_ISREG(st.st_mode) || ::access(nativePath.constData(), W_OK) != 0)
             return false; // read-only files stay as they are
-        Fd in(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC));
+        UniqueFd in(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0 || !readAll(in.get(), old))
             return false;
     }
@@ -316,7 +294,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     // removed first, and a planted link is never followed.
     const QByteArray tmpPath = QFile::encodeName(sidePath(path, ".tmp"));
     ::unlink(tmpPath.constData());
-    Fd out(::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    UniqueFd out(::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (out.get() < 0)
         return false;
     const qsizetype half = bytes.size() / 2;
