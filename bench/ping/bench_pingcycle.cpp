@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -118,6 +120,19 @@ void print(const char* who, int delay, const Result& r)
                 delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, r.wallMs > 0 ? 100.0 * r.cpuMs / r.wallMs : 0.0, perEcho);
 }
 
+double medianPerEcho(std::vector<Result> runs)
+{
+    std::vector<double> perEcho;
+    for (const Result& r : runs)
+        if (r.echoes > 0)
+            perEcho.push_back(r.cpuMs * 1000.0 / r.echoes);
+    if (perEcho.empty())
+        return 0;
+    std::sort(perEcho.begin(), perEcho.end());
+    const std::size_t n = perEcho.size();
+    return n % 2 ? perEcho[n / 2] : (perEcho[n / 2 - 1] + perEcho[n / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,20 +150,32 @@ int main(int argc, char** argv)
                                      QStringLiteral("s"), QStringLiteral("30"));
     QCommandLineOption delaysOption(QStringLiteral("delays"), QStringLiteral("Delays to measure, in ms."),
                                     QStringLiteral("list"), QStringLiteral("100,10"));
+    QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                    QStringLiteral("Runs of each tool per delay, taken in turn; the median is kept."),
+                                    QStringLiteral("n"), QStringLiteral("1"));
     parser.addOption(secondsOption);
     parser.addOption(delaysOption);
+    parser.addOption(roundsOption);
     parser.process(app);
     const int seconds = qMax(1, parser.value(secondsOption).toInt());
+    const int rounds = qMax(1, parser.value(roundsOption).toInt());
 
     for (const QString& d : parser.value(delaysOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int delay = d.toInt();
-        const Result ours = runMonitor(delay, seconds);
-        const Result peer = runPing(delay, seconds);
-        print("Norvane", delay, ours);
-        print("ping", delay, peer);
-        if (ours.echoes && peer.echoes && peer.cpuMs > 0)
-            std::printf("         CPU per echo: %.2f x ping's\n",
-                        (ours.cpuMs / ours.echoes) / (peer.cpuMs / peer.echoes));
+        // In turn, so that both tools meet the same load on a busy machine.
+        std::vector<Result> ours, peer;
+        for (int i = 0; i < rounds; ++i) {
+            ours.push_back(runMonitor(delay, seconds));
+            peer.push_back(runPing(delay, seconds));
+            print("Norvane", delay, ours.back());
+            print("ping", delay, peer.back());
+            std::fflush(stdout);
+        }
+        const double mine = medianPerEcho(ours);
+        const double theirs = medianPerEcho(peer);
+        if (mine > 0 && theirs > 0)
+            std::printf("delay %d ms, median CPU per echo: Norvane %.1f us, ping %.1f us, %.2f x ping's\n", delay,
+                        mine, theirs, mine / theirs);
         std::fflush(stdout);
     }
     return 0;
