@@ -1,15 +1,15 @@
 #include "Norvane/frmMain.h"
 
-#include "Norvane/FrmIP.h"
-#include "Norvane/FrmUpload.h"
-#include "Norvane/Frminfo1.h"
-#include "Norvane/Frminforaz.h"
-#include "Norvane/frmAbout.h"
-#include "Norvane/frmParams.h"
-#include "Norvane/mPing.h"
 #include "common/Ini.h"
 #include "common/NewBrowserWindow.h"
 #include "common/SettingValue.h"
+#include "Norvane/frmAbout.h"
+#include "Norvane/Frminfo1.h"
+#include "Norvane/Frminforaz.h"
+#include "Norvane/FrmIP.h"
+#include "Norvane/frmParams.h"
+#include "Norvane/FrmUpload.h"
+#include "Norvane/mPing.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
@@ -25,14 +25,14 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
-
+#include <algorithm>
+#include <cmath>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
 
-namespace {
+namespace
+{
 
 // Graph coordinates: rounded halves to even, kept within a range any drawing call takes.
 qint32 roundCoord(double v)
@@ -79,7 +79,8 @@ const ui::SkinSpec& mainSkin()
         s.band = 0;
         s.outline = false;
         s.texts = {
-            {QRect(96, 8, 240, 30), QStringLiteral("Norvane"), ui::skin::Band, Qt::AlignLeft | Qt::AlignVCenter, 18, true},
+            {QRect(96, 8, 240, 30), QStringLiteral("Norvane"), ui::skin::Band,
+             Qt::AlignLeft | Qt::AlignVCenter, 18, true},
             {QRect(98, 38, 230, 16), QStringLiteral("Moniteur de connexion"), ui::skin::Caption,
              Qt::AlignLeft | Qt::AlignVCenter, 8.25, false},
             {QRect(128, 314, 150, 16), QStringLiteral("Nb de ping sur la page"), ui::skin::Caption,
@@ -100,14 +101,18 @@ const ui::SkinSpec& mainSkin()
         };
         s.buttons = {
             {QStringLiteral("About"), QRect(23, 4, 62, 61), QString(), ui::Glyph::Logo},
-            {QStringLiteral("Options"), QRect(342, 41, 72, 20), QStringLiteral("Options"), ui::Glyph::Options},
+            {QStringLiteral("Options"), QRect(342, 41, 72, 20), QStringLiteral("Options"),
+             ui::Glyph::Options},
             {QStringLiteral("News"), QRect(415, 41, 66, 20), QStringLiteral("News"), ui::Glyph::News},
-            {QStringLiteral("Download"), QRect(16, 94, 85, 55), QStringLiteral("Download"), ui::Glyph::Download},
+            {QStringLiteral("Download"), QRect(16, 94, 85, 55), QStringLiteral("Download"),
+             ui::Glyph::Download},
             {QStringLiteral("Upload"), QRect(16, 148, 85, 54), QStringLiteral("Upload"), ui::Glyph::Upload},
-            {QStringLiteral("Palloxs"), QRect(16, 202, 85, 54), QStringLiteral("Palloxs"), ui::Glyph::Network},
+            {QStringLiteral("Palloxs"), QRect(16, 202, 85, 54), QStringLiteral("Palloxs"),
+             ui::Glyph::Network},
             {QStringLiteral("Raz"), QRect(16, 256, 85, 56), QStringLiteral("RAZ"), ui::Glyph::Reset},
             {QStringLiteral("Quit"), QRect(16, 310, 85, 54), QStringLiteral("Quitter"), ui::Glyph::Quit},
-            {QStringLiteral("Playping"), QRect(128, 245, 65, 20), QStringLiteral("Relancer"), ui::Glyph::Play},
+            {QStringLiteral("Playping"), QRect(128, 245, 65, 20), QStringLiteral("Relancer"),
+             ui::Glyph::Play},
             {QStringLiteral("Stopping"), QRect(200, 245, 44, 20), QStringLiteral("Stop"), ui::Glyph::Stop},
             {QStringLiteral("Website"), QRect(336, 245, 65, 20), QStringLiteral("Site"), ui::Glyph::Globe},
             {QStringLiteral("Update"), QRect(400, 245, 65, 20), QStringLiteral("MAJ"), ui::Glyph::Update},
@@ -143,9 +148,8 @@ QString versionCaption()
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : ui::Form(parent)
-    , pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); })
-    , tickCount(&platform::tickCount)
+    : ui::Form(parent), pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); }),
+      tickCount(&platform::tickCount)
 {
     setCaption(QStringLiteral("Norvane"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
@@ -169,7 +173,8 @@ void frmMain::buildControls()
     Interface->setObjectName(QStringLiteral("Interface"));
 
     // The buffer lies hidden under the graph and holds its background picture.
-    pctTmp = new ui::PictureBox(this, QRect(kGraphPlace.topLeft(), QSize(kGraphPlace.width(), kBufferHeight)));
+    pctTmp =
+        new ui::PictureBox(this, QRect(kGraphPlace.topLeft(), QSize(kGraphPlace.width(), kBufferHeight)));
     pctTmp->setObjectName(QStringLiteral("pctTmp"));
     pctTmp->setPicture(graphBackground());
     pctTmp->hide();
@@ -216,7 +221,8 @@ void frmMain::buildControls()
     txtIP->setForeColor(QColor(64, 64, 64));
     txtIP->setBackColor(Qt::white);
     txtIP->setText(QStringLiteral("Entrez une adresse (IP ou DNS)"));
-    txtIP->setToolTip(QStringLiteral("Le ping peut être effectué sur une DNS ou directement sur une adresse IP"));
+    txtIP->setToolTip(
+        QStringLiteral("Le ping peut être effectué sur une DNS ou directement sur une adresse IP"));
     connect(txtIP, &ui::TextBox::GotFocus, this, [this] { bIPFocus = true; });
     connect(txtIP, &ui::TextBox::LostFocus, this, [this] { bIPFocus = false; });
 
@@ -278,7 +284,8 @@ void frmMain::buildControls()
             connect(b, &ui::ImageButton::Click, this, d.command);
     }
     connect(News, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("ombrel.exe")); });
-    connect(Download, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("kestrim.exe")); });
+    connect(Download, &ui::ImageButton::Click, this,
+            [this] { startCompanion(QStringLiteral("kestrim.exe")); });
     connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("pallox.exe")); });
 
     Aboutmouse = ui::buttonPictures(table, QStringLiteral("About"));
@@ -304,8 +311,14 @@ void frmMain::wireHover()
         {News, {{News, Newsmouse, 1}, {Options, Optionsmouse, 0}}},
         {About, {{About, Aboutmouse, 1}}},
         {Interface,
-         {{Download, Dlmouse, 0}, {Upload, Upmouse, 0}, {Palloxs, Netmouse, 0}, {Raz, Razmouse, 0},
-          {Quit, Quitmouse, 0}, {Options, Optionsmouse, 0}, {News, Newsmouse, 0}, {About, Aboutmouse, 0}}},
+         {{Download, Dlmouse, 0},
+          {Upload, Upmouse, 0},
+          {Palloxs, Netmouse, 0},
+          {Raz, Razmouse, 0},
+          {Quit, Quitmouse, 0},
+          {Options, Optionsmouse, 0},
+          {News, Newsmouse, 0},
+          {About, Aboutmouse, 0}}},
     });
 }
 
@@ -329,8 +342,9 @@ void frmMain::Form_Initialize()
 void frmMain::Form_Load()
 {
     IniFichier(configPath());
-    const bool newsAtStart = settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString()))
-        && settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString()));
+    const bool newsAtStart =
+        settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString())) &&
+        settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString()));
     if (newsAtStart)
         Timer2->setEnabled(true);
 
@@ -345,7 +359,8 @@ void frmMain::Form_Load()
     queryPublicAddress();
 
     // A fixed address needs no refresh; a value that is not a number counts as not fixed.
-    const qint32 ipFix = settingIntOr(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString()), 0);
+    const qint32 ipFix =
+        settingIntOr(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString()), 0);
     Timer3->setEnabled(ipFix == 0);
 
     trayIconShown = true;
@@ -406,9 +421,11 @@ void frmMain::PingLoop()
         // Tick differences, not ticks, are compared: the count passing 2^31 or wrapping at
         // 2^32 neither ends the wait early nor stalls it.
         const std::uint32_t start = tickCount();
-        const std::uint32_t deadline = start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
+        const std::uint32_t deadline =
+            start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
         for (;;) {
-            const std::int32_t left = std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - tickCount()));
+            const std::int32_t left =
+                std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - tickCount()));
             if (ui::waitFor(left, [this] { return bStop; })) {
                 bRunning = false;
                 return;
@@ -436,7 +453,8 @@ void frmMain::DrawPing(qint32 v)
         pctGraph->update(QRect(x, y, 1, 1));
     } else if (PointCount < nbPing - 1) {
         // Only the new segment is shown again: a whole repaint per echo costs more than the echo.
-        const QRect segment = QRect(QPoint(pctGraph->currentX(), pctGraph->currentY()), QPoint(x, y)).normalized();
+        const QRect segment =
+            QRect(QPoint(pctGraph->currentX(), pctGraph->currentY()), QPoint(x, y)).normalized();
         pctGraph->lineTo(x, y);
         pctGraph->update(segment);
         LastY = y;
@@ -499,7 +517,8 @@ void frmMain::queryPublicAddress()
     QString text;
     {
         ui::NestedLoopGuard guard; // the transfer waits in an event loop of its own
-        text = Inet1->OpenURL(QStringLiteral("http://") + platform::siteHost() + QStringLiteral("/ip_check.php"), &ok);
+        text = Inet1->OpenURL(
+            QStringLiteral("http://") + platform::siteHost() + QStringLiteral("/ip_check.php"), &ok);
     }
     IP->setCaption(ok ? text : unavailableAddressText());
     ui::waitUntil([this] { return !Inet1->StillExecuting(); });
@@ -514,7 +533,8 @@ bool frmMain::startCompanion(const QString& fileName)
     const QString path = platform::joinPath(folder, fileName);
     if (platform::startProgram(path, {}, folder) != 0)
         return true;
-    ui::msgBox(QStringLiteral("Impossible de lancer le programme « %1 » : le fichier est absent ou inutilisable.\n%2")
+    ui::msgBox(QStringLiteral(
+                   "Impossible de lancer le programme « %1 » : le fichier est absent ou inutilisable.\n%2")
                    .arg(fileName, path),
                ui::mb::Exclamation);
     return false;

@@ -3,15 +3,17 @@
 #include "ui/Form.h"
 #include "ui/Hover.h"
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <QString>
 
-namespace platform {
+namespace platform
+{
 class InetTransfer;
 }
-namespace ui {
+namespace ui
+{
 class ImageButton;
 class Image;
 class Label;
@@ -22,7 +24,8 @@ class Timer;
 
 // The monitor's main window: the ping cycle and its scrolling graph, the address box, the
 // public address, and the buttons that start the companions and open the other windows.
-class frmMain : public ui::Form {
+class frmMain : public ui::Form
+{
     Q_OBJECT
 
 public:
@@ -34,12 +37,12 @@ public:
 
     // Ping-cycle state.
     bool bRunning = false;
-    bool bStop = false;     // while set, the cycle is paused; every nested cycle shares it
-    bool bIPFocus = false;  // txtIP has the keyboard focus
-    double StepX = 0;       // horizontal pixels per ping
-    double MsScale = 0;     // vertical pixels per millisecond
-    qint32 PointCount = 0;  // index of the next point
-    qint32 LastY = 0;       // vertical position of the last point
+    bool bStop = false;    // while set, the cycle is paused; every nested cycle shares it
+    bool bIPFocus = false; // txtIP has the keyboard focus
+    double StepX = 0;      // horizontal pixels per ping
+    double MsScale = 0;    // vertical pixels per millisecond
+    qint32 PointCount = 0; // index of the next point
+    qint32 LastY = 0;      // vertical position of the last point
 
     // Computes StepX and MsScale from cConfig and writes the scale labels.
     void InitParams();

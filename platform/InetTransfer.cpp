@@ -10,13 +10,10 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace platform {
-
-InetTransfer::InetTransfer(QObject* parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+namespace platform
 {
-}
+
+InetTransfer::InetTransfer(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
 InetTransfer::~InetTransfer() = default;
 

@@ -4,11 +4,13 @@
 
 class QNetworkAccessManager;
 
-namespace platform {
+namespace platform
+{
 
 // The transfer object behind the monitor's public-address query: a plain HTTP GET whose
 // body comes back as text, a busy flag, and a way to drop the connection.
-class InetTransfer : public QObject {
+class InetTransfer : public QObject
+{
     Q_OBJECT
 public:
     explicit InetTransfer(QObject* parent = nullptr);

@@ -14,16 +14,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 struct Result {
     long echoes = 0;
@@ -33,7 +34,8 @@ struct Result {
 
 double cpuMs(const rusage& ru)
 {
-    return ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3 + ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3;
+    return ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3 + ru.ru_stime.tv_sec * 1e3 +
+           ru.ru_stime.tv_usec / 1e3;
 }
 
 // A fresh settings file: no saved address, so showing the window starts nothing by itself.
@@ -86,7 +88,8 @@ Result runPing(int delayMs, int seconds)
     const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("ping.txt")));
     const QByteArray interval = QByteArray::number(delayMs / 1000.0, 'f', 3);
     const QByteArray deadline = QByteArray::number(seconds);
-    const char* argv[] = {"ping", "-q", "-n", "-i", interval.constData(), "-w", deadline.constData(), "127.0.0.1", nullptr};
+    const char* argv[] = {"ping",      "-q",   "-n", "-i", interval.constData(), "-w", deadline.constData(),
+                          "127.0.0.1", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -116,8 +119,10 @@ Result runPing(int delayMs, int seconds)
 void print(const char* who, int delay, const Result& r)
 {
     const double perEcho = r.echoes ? r.cpuMs * 1000.0 / r.echoes : 0;
-    std::printf("%-8s delay %4d ms: %6ld echoes in %6.1f s, CPU %8.1f ms = %5.2f %% of one core, %7.1f us per echo\n", who,
-                delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, r.wallMs > 0 ? 100.0 * r.cpuMs / r.wallMs : 0.0, perEcho);
+    std::printf(
+        "%-8s delay %4d ms: %6ld echoes in %6.1f s, CPU %8.1f ms = %5.2f %% of one core, %7.1f us per echo\n",
+        who, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, r.wallMs > 0 ? 100.0 * r.cpuMs / r.wallMs : 0.0,
+        perEcho);
 }
 
 double medianPerEcho(std::vector<Result> runs)
@@ -150,9 +155,10 @@ int main(int argc, char** argv)
                                      QStringLiteral("s"), QStringLiteral("30"));
     QCommandLineOption delaysOption(QStringLiteral("delays"), QStringLiteral("Delays to measure, in ms."),
                                     QStringLiteral("list"), QStringLiteral("100,10"));
-    QCommandLineOption roundsOption(QStringLiteral("rounds"),
-                                    QStringLiteral("Runs of each tool per delay, taken in turn; the median is kept."),
-                                    QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption roundsOption(
+        QStringLiteral("rounds"),
+        QStringLiteral("Runs of each tool per delay, taken in turn; the median is kept."),
+        QStringLiteral("n"), QStringLiteral("1"));
     parser.addOption(secondsOption);
     parser.addOption(delaysOption);
     parser.addOption(roundsOption);
@@ -174,8 +180,8 @@ int main(int argc, char** argv)
         const double mine = medianPerEcho(ours);
         const double theirs = medianPerEcho(peer);
         if (mine > 0 && theirs > 0)
-            std::printf("delay %d ms, median CPU per echo: Norvane %.1f us, ping %.1f us, %.2f x ping's\n", delay,
-                        mine, theirs, mine / theirs);
+            std::printf("delay %d ms, median CPU per echo: Norvane %.1f us, ping %.1f us, %.2f x ping's\n",
+                        delay, mine, theirs, mine / theirs);
         std::fflush(stdout);
     }
     return 0;

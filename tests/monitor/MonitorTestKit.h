@@ -3,20 +3,20 @@
 #include "Norvane/frmMain.h"
 #include "support/FreePort.h"
 
+#include <functional>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 
-namespace monitortest {
+namespace monitortest
+{
 
 // Sets an environment variable for the life of the object.
-class EnvSetting {
+class EnvSetting
+{
 public:
     EnvSetting(const char* name, const QString& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value.toLocal8Bit());
     }

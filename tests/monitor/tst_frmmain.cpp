@@ -1,7 +1,7 @@
+#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
-#include "common/Ini.h"
 #include "support/NginxPeer.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Label.h"
@@ -9,14 +9,15 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
-#include <QtTest>
 #include <memory>
+#include <QtTest>
 
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
 
 // The main window's load, activation, keys and public address.
-class TstFrmMain : public QObject {
+class TstFrmMain : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -101,7 +102,8 @@ void TstFrmMain::windowAndLoad()
     m_win->show();
     m_echoes.results = {};
     for (int i = 0; i < 260; ++i)
-        m_echoes.results << (i % 37 == 5 ? QStringLiteral("Timeout") : QStringLiteral("%1 ms").arg(20 + (i * 7) % 60));
+        m_echoes.results << (i % 37 == 5 ? QStringLiteral("Timeout")
+                                         : QStringLiteral("%1 ms").arg(20 + (i * 7) % 60));
     m_echoes.attach(*m_win);
     m_win->cConfig->Delay = 0;
     m_win->bStop = true;
@@ -117,10 +119,12 @@ void TstFrmMain::publicAddress_data()
 {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("the peer's address") << QStringLiteral("default_type text/plain; return 200 \"$remote_addr\";")
-                                         << QStringLiteral("127.0.0.1");
-    QTest::newRow("as received, blanks kept") << QStringLiteral("default_type text/plain; return 200 \" 198.51.100.7 \";")
-                                               << QStringLiteral(" 198.51.100.7 ");
+    QTest::newRow("the peer's address")
+        << QStringLiteral("default_type text/plain; return 200 \"$remote_addr\";")
+        << QStringLiteral("127.0.0.1");
+    QTest::newRow("as received, blanks kept")
+        << QStringLiteral("default_type text/plain; return 200 \" 198.51.100.7 \";")
+        << QStringLiteral(" 198.51.100.7 ");
     QTest::newRow("page missing") << QString() << frmMain::unavailableAddressText();
     QTest::newRow("server error") << QStringLiteral("return 500;") << frmMain::unavailableAddressText();
 }
@@ -150,7 +154,8 @@ void TstFrmMain::refreshTimerQueriesAgain()
     QVERIFY(m_win->Timer3->isEnabled());
     QCOMPARE(m_win->Timer3->interval(), 50000);
     testsupport::NginxPeer nginx;
-    nginx.addServerConfig(QStringLiteral("location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"));
+    nginx.addServerConfig(
+        QStringLiteral("location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"));
     NORVANE_START_PEER(nginx);
     EnvSetting site("NORVANE_SITE_HOST", QStringLiteral("127.0.0.1:%1").arg(nginx.port()));
     emit m_win->Timer3->Tick();
@@ -165,11 +170,21 @@ void TstFrmMain::loadTimers_data()
     QTest::addColumn<QString>("ipFix");
     QTest::addColumn<bool>("newsTimer");
     QTest::addColumn<bool>("refreshTimer");
-    QTest::newRow("news at start, refresh") << "1" << "1" << "0" << true << true;
-    QTest::newRow("news off, fixed address") << "1" << "0" << "1" << false << false;
-    QTest::newRow("wizard not done, fixed 2") << "0" << "1" << "2" << false << false;
-    QTest::newRow("missing keys") << "" << "" << "" << false << true;
-    QTest::newRow("not numbers") << "abc" << "1" << "x" << false << true;
+    QTest::newRow("news at start, refresh") << "1"
+                                            << "1"
+                                            << "0" << true << true;
+    QTest::newRow("news off, fixed address") << "1"
+                                             << "0"
+                                             << "1" << false << false;
+    QTest::newRow("wizard not done, fixed 2") << "0"
+                                              << "1"
+                                              << "2" << false << false;
+    QTest::newRow("missing keys") << ""
+                                  << ""
+                                  << "" << false << true;
+    QTest::newRow("not numbers") << "abc"
+                                 << "1"
+                                 << "x" << false << true;
 }
 
 void TstFrmMain::loadTimers()

@@ -1,12 +1,12 @@
+#include "common/Ini.h"
 #include "MonitorTestKit.h"
-#include "Norvane/FrmIP.h"
-#include "Norvane/FrmUpload.h"
+#include "Norvane/frmAbout.h"
 #include "Norvane/Frminfo1.h"
 #include "Norvane/Frminforaz.h"
-#include "Norvane/frmAbout.h"
+#include "Norvane/FrmIP.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
-#include "common/Ini.h"
+#include "Norvane/FrmUpload.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -14,16 +14,17 @@
 #include "ui/PictureBox.h"
 #include "ui/Timer.h"
 
+#include <memory>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QtTest>
-#include <memory>
 
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
 
 // The main window's buttons and timers, clicked at their places, and the quit sequence.
-class TstFrmMainCommands : public QObject {
+class TstFrmMainCommands : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -199,7 +200,7 @@ void TstFrmMainCommands::missingCompanionIsNamedAndTheMonitorGoesOn()
 {
     loadWindow();
     m_folder->writeFile(QStringLiteral("pallox.exe"), "not a program"); // present, not runnable
-    clickAt(centre(16, 94, 85, 55));                                 // kestrim.exe is missing
+    clickAt(centre(16, 94, 85, 55));                                    // kestrim.exe is missing
     clickAt(centre(16, 202, 85, 54));
     QCOMPARE(m_boxes->count(), 2);
     QVERIFY(m_boxes->records()[0].text.contains(QStringLiteral("kestrim.exe")));
@@ -440,7 +441,11 @@ void TstFrmMainCommands::hoverDownTheLeftColumn()
             QVERIFY(column[i]->geometry().bottom() + 1 >= column[i + 1]->geometry().top());
         moveTo(column[i]->geometry().center());
         for (int j = 0; j < 5; ++j)
-            QVERIFY2(pictureState(column[j], *arrays[j]) == (j == i ? 1 : 0), qPrintable(QStringLiteral("over %1, %2 shows %3").arg(i).arg(j).arg(pictureState(column[j], *arrays[j]))));
+            QVERIFY2(pictureState(column[j], *arrays[j]) == (j == i ? 1 : 0),
+                     qPrintable(QStringLiteral("over %1, %2 shows %3")
+                                    .arg(i)
+                                    .arg(j)
+                                    .arg(pictureState(column[j], *arrays[j]))));
     }
 }
 
@@ -479,7 +484,8 @@ void TstFrmMainCommands::hoverPairsAndBackground()
     QCOMPARE(pictureState(m_win->About, m_win->Aboutmouse), 1);
     QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 1); // About restores nothing
     // Buttons without pictures never change.
-    for (ui::ImageButton* b : {m_win->Playping, m_win->Stopping, m_win->Website, m_win->Update, m_win->ImgcopyIP}) {
+    for (ui::ImageButton* b :
+         {m_win->Playping, m_win->Stopping, m_win->Website, m_win->Update, m_win->ImgcopyIP}) {
         moveTo(b->geometry().center());
         QVERIFY(b->picture().isNull());
     }
@@ -497,13 +503,15 @@ void TstFrmMainCommands::hoverWithAButtonDownChangesNothing()
     const QPoint from = m_win->Options->geometry().center();
     moveTo(from);
     QTest::mousePress(m_win->Options, Qt::LeftButton, {}, m_win->Options->mapFrom(m_win.get(), from));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center())),
-                     QPointF(), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove,
+                     QPointF(m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center())), QPointF(),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_win->News, &drag);
     QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
     QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
     // Released where the drag ended, over News: no click, so the modal options stay closed.
-    QTest::mouseRelease(m_win->News, Qt::LeftButton, {}, m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center()));
+    QTest::mouseRelease(m_win->News, Qt::LeftButton, {},
+                        m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center()));
 }
 
 QTEST_MAIN(TstFrmMainCommands)

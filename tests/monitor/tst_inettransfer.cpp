@@ -9,7 +9,8 @@
 
 // The public-address transfer: failures end within the bound, with ok = false and no text,
 // and the thread's other events keep running while a request waits.
-class TstInetTransfer : public QObject {
+class TstInetTransfer : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -32,8 +33,10 @@ static quint16 closedPort()
 void TstInetTransfer::bodyComesBackExactly()
 {
     testsupport::NginxPeer nginx;
-    nginx.addServerConfig(QStringLiteral("location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"));
-    nginx.addServerConfig(QStringLiteral("location = /spaced { default_type text/plain; return 200 \" 81.2.3.4 \\n\"; }"));
+    nginx.addServerConfig(
+        QStringLiteral("location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"));
+    nginx.addServerConfig(
+        QStringLiteral("location = /spaced { default_type text/plain; return 200 \" 81.2.3.4 \\n\"; }"));
     NORVANE_START_PEER(nginx);
     platform::InetTransfer inet;
     bool ok = false;
@@ -62,7 +65,8 @@ void TstInetTransfer::refusedPortFailsAtOnce()
 {
     platform::InetTransfer inet;
     bool ok = true;
-    const QString text = inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/ip_check.php").arg(closedPort()), &ok);
+    const QString text =
+        inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/ip_check.php").arg(closedPort()), &ok);
     QVERIFY(!ok);
     QVERIFY(text.isEmpty());
     QVERIFY(!inet.StillExecuting());
@@ -78,7 +82,8 @@ void TstInetTransfer::silentServerEndsAtTimeout()
     QElapsedTimer clock;
     clock.start();
     bool ok = true;
-    const QString text = inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/ip_check.php").arg(server.serverPort()), &ok);
+    const QString text =
+        inet.OpenURL(QStringLiteral("http://127.0.0.1:%1/ip_check.php").arg(server.serverPort()), &ok);
     QVERIFY(!ok);
     QVERIFY(text.isEmpty());
     QVERIFY(clock.elapsed() >= 250);

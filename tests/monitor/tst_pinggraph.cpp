@@ -4,13 +4,14 @@
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
 
-#include <QtTest>
 #include <memory>
+#include <QtTest>
 
 using monitortest::ScriptedEchoes;
 
 // The ping cycle and its graph, read back pixel by pixel from the graph's image.
-class TstPingGraph : public QObject {
+class TstPingGraph : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -4,15 +4,16 @@
 #include "ui/Image.h"
 #include "ui/TextBox.h"
 
+#include <memory>
 #include <QElapsedTimer>
 #include <QtTest>
-#include <memory>
 
 using monitortest::ScriptedEchoes;
 
 // The wait between echoes: window events run inside it, the stop flag ends it at once,
 // and cycles started inside it nest and share the flag.
-class TstPingWait : public QObject {
+class TstPingWait : public QObject
+{
     Q_OBJECT
 
 private slots:
