@@ -164,7 +164,14 @@ frmMain::frmMain(QWidget* parent)
     wireHover();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // Controls die after this part of the window; a focus change they report then (the
+    // address box losing the focus) must not reach it.
+    const QList<QObject*> controls = findChildren<QObject*>();
+    for (QObject* control : controls)
+        QObject::disconnect(control, nullptr, this, nullptr);
+}
 
 void frmMain::buildControls()
 {
