@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <QClipboard>
+#include <QCursor>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -513,7 +515,11 @@ void frmMain::showValueUnderPointer(double y)
     const float H = float(pctGraph->scaleHeight());
     const float py = float(y);
     const double value = (double(H) - double(py)) / MsScale + cConfig->tMin;
-    pctGraph->setToolTip(QString::number(roundInt32(value)) + QStringLiteral(" ms"));
+    const QString tip = QString::number(roundInt32(value)) + QStringLiteral(" ms");
+    pctGraph->setToolTip(tip);
+    // A tip already shown follows the pointer instead of keeping the value where it opened.
+    if (QToolTip::isVisible() && pctGraph->underMouse())
+        QToolTip::showText(QCursor::pos(), tip, pctGraph);
 }
 
 // ---- Public address ----
