@@ -29,9 +29,9 @@
 #include <cmath>
 #include <QClipboard>
 #include <QCursor>
-#include <QToolTip>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QToolTip>
 
 namespace
 {

@@ -1,5 +1,7 @@
+#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/mPing.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Image.h"
 #include "ui/TextBox.h"
@@ -139,6 +141,20 @@ void TstPingWait::resumeOnlyWhenStopped()
     m_win->resumePing();
     QCOMPARE(callsAfterInnerResume, 1);
     QCOMPARE(m_echoes.calls, 1);
+
+    // Stopped, Resume pings the target resolved last, without reading the box.
+    mPing::SetPingTarget(QStringLiteral("127.0.0.1"));
+    m_win->txtIP->setText(QStringLiteral("192.0.2.1"));
+    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    const QString saved =
+        IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("<absent>"));
+    m_echoes.results = {QStringLiteral("1 ms")};
+    m_echoes.calls = 0;
+    m_win->cConfig->Delay = 0;
+    clickAt(QPoint(160, 255));
+    QCOMPARE(m_echoes.calls, 1);
+    QCOMPARE(mPing::TargetIP, std::int32_t(0x0100007f));
+    QCOMPARE(IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("<absent>")), saved);
 }
 
 void TstPingWait::tickCountPassingItsLimits_data()
