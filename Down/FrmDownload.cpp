@@ -80,9 +80,9 @@ QIcon iconeProgramme()
     return QIcon(p);
 }
 
-ui::SkinSpec skinDownload()
+ui::SkinLayout skinDownload()
 {
-    ui::SkinSpec s;
+    ui::SkinLayout s;
     s.key = u"kestrim/FrmDownload"_s;
     s.size = QSize(434, 316);
     s.band = 0;
@@ -120,7 +120,7 @@ void FrmDownload::creerControles()
     setClientSize(434, 316);
     setWindowIcon(iconeProgramme());
 
-    const ui::SkinSpec skin = skinDownload();
+    const ui::SkinLayout skin = skinDownload();
     Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(skin));
 
     TextUrl = new ui::TextBox(this, QRect(168, 32, 233, 17));

@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-ui::InfoWindowSpec description()
+ui::InfoWindowLayout description()
 {
-    ui::InfoWindowSpec s;
+    ui::InfoWindowLayout s;
     s.key = u"kestrim/FrmHelp"_s;
     s.size = QSize(367, 145);
     s.title = u"Informations"_s;

@@ -36,7 +36,7 @@ FrmResult::FrmResult()
     setClientSize(367, 189);
     setCaption(u"Norvane - Test Download"_s);
     const QRect quitter(136, 152, 85, 26);
-    ui::SkinSpec skin;
+    ui::SkinLayout skin;
     skin.key = u"kestrim/FrmResult"_s;
     skin.size = QSize(367, 189);
     skin.band = 0;

@@ -4,9 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-ui::InfoWindowSpec description()
+ui::InfoWindowLayout description()
 {
-    ui::InfoWindowSpec s;
+    ui::InfoWindowLayout s;
     s.key = u"kestrim/Frmbug"_s;
     s.size = QSize(367, 146);
     s.title = u"Erreur"_s;

@@ -6,9 +6,9 @@
 namespace
 {
 
-ui::InfoWindowSpec ipSpec()
+ui::InfoWindowLayout ipLook()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/FrmIP");
     look.title = QStringLiteral("Informations");
     look.text = QStringLiteral("Votre adresse IP vient d'être copiée dans le presse papier...");
@@ -19,7 +19,7 @@ ui::InfoWindowSpec ipSpec()
 
 } // namespace
 
-FrmIP::FrmIP() : ui::InfoWindow(ipSpec())
+FrmIP::FrmIP() : ui::InfoWindow(ipLook())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

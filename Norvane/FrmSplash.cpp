@@ -18,9 +18,9 @@ namespace
 
 QString g_instanceName = QStringLiteral("Norvane");
 
-ui::SkinSpec splashSkin()
+ui::SkinLayout splashSkin()
 {
-    ui::SkinSpec look;
+    ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/FrmSplash");
     look.size = QSize(367, 179);
     look.band = 0;

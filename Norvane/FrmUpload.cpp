@@ -6,9 +6,9 @@
 namespace
 {
 
-ui::InfoWindowSpec uploadSpec()
+ui::InfoWindowLayout uploadLook()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/FrmUpload");
     look.title = QStringLiteral("TEST DE DEBIT REMONTANT");
     look.text = QStringLiteral(
@@ -26,7 +26,7 @@ ui::InfoWindowSpec uploadSpec()
 
 } // namespace
 
-FrmUpload::FrmUpload() : ui::InfoWindow(uploadSpec())
+FrmUpload::FrmUpload() : ui::InfoWindow(uploadLook())
 {
     Imginterface = skinImage();
     lbltitle = titleLabel();

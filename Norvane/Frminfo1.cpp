@@ -10,9 +10,9 @@
 namespace
 {
 
-ui::InfoWindowSpec info1Spec()
+ui::InfoWindowLayout info1Look()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/Frminfo1");
     look.title = QStringLiteral("Informations");
     look.text =
@@ -33,7 +33,7 @@ ui::InfoWindowSpec info1Spec()
 
 } // namespace
 
-Frminfo1::Frminfo1() : HelpNotice(info1Spec(), QStringLiteral("Update"))
+Frminfo1::Frminfo1() : HelpNotice(info1Look(), QStringLiteral("Update"))
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

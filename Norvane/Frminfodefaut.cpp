@@ -7,9 +7,9 @@
 namespace
 {
 
-ui::InfoWindowSpec defautSpec()
+ui::InfoWindowLayout defautLook()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/Frminfodefaut");
     look.title = QStringLiteral("Rénitialisation des paramètres");
     look.text = QStringLiteral(
@@ -25,7 +25,7 @@ ui::InfoWindowSpec defautSpec()
 
 } // namespace
 
-Frminfodefaut::Frminfodefaut() : ui::InfoWindow(defautSpec())
+Frminfodefaut::Frminfodefaut() : ui::InfoWindow(defautLook())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

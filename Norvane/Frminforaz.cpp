@@ -8,9 +8,9 @@
 namespace
 {
 
-ui::InfoWindowSpec razSpec()
+ui::InfoWindowLayout razLook()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/Frminforaz");
     look.title = QStringLiteral("Informations");
     look.text = QStringLiteral("Les variables mini et max du test de ping ont été remis à zéros...");
@@ -20,7 +20,7 @@ ui::InfoWindowSpec razSpec()
 
 } // namespace
 
-Frminforaz::Frminforaz() : ui::InfoWindow(razSpec())
+Frminforaz::Frminforaz() : ui::InfoWindow(razLook())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

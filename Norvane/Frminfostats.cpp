@@ -7,9 +7,9 @@
 namespace
 {
 
-ui::InfoWindowSpec statsSpec()
+ui::InfoWindowLayout statsLook()
 {
-    ui::InfoWindowSpec look;
+    ui::InfoWindowLayout look;
     look.key = QStringLiteral("Norvane/Frminfostats");
     look.title = QStringLiteral("Rénitialiser les Statistiques");
     look.text =
@@ -23,7 +23,7 @@ ui::InfoWindowSpec statsSpec()
 
 } // namespace
 
-Frminfostats::Frminfostats() : ui::InfoWindow(statsSpec())
+Frminfostats::Frminfostats() : ui::InfoWindow(statsLook())
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

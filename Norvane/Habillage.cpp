@@ -8,10 +8,10 @@
 namespace Habillage
 {
 
-ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
+ui::SkinLayout skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
                   std::vector<ui::SkinField> fields)
 {
-    ui::SkinSpec look;
+    ui::SkinLayout look;
     look.key = key;
     look.size = size;
     look.band = kBand;
@@ -20,7 +20,7 @@ ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> bu
     return look;
 }
 
-ui::Image* frame(ui::Form* form, const ui::SkinSpec& look, bool taskbarButton)
+ui::Image* frame(ui::Form* form, const ui::SkinLayout& look, bool taskbarButton)
 {
     form->setBorderStyle(ui::BorderStyle::None);
     form->setShowInTaskbar(taskbarButton);
@@ -50,7 +50,7 @@ ui::Label* text(QWidget* parent, const QRect& place, const QString& caption)
     return label;
 }
 
-ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& look, const QString& name,
+ui::ImageButton* button(QWidget* parent, const ui::SkinLayout& look, const QString& name,
                         const QString& toolTip)
 {
     for (const ui::SkinButton& b : look.buttons) {

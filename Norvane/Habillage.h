@@ -22,12 +22,12 @@ namespace Habillage
 constexpr int kBand = 20;
 
 // A skin of the given size with the title band and the painted buttons.
-ui::SkinSpec skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
+ui::SkinLayout skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
                   std::vector<ui::SkinField> fields = {});
 
 // Makes `form` borderless, centred, of the skin's size, and lays the skin picture under
 // everything. Returns the skin image (`Image1` of most windows).
-ui::Image* frame(ui::Form* form, const ui::SkinSpec& look, bool taskbarButton);
+ui::Image* frame(ui::Form* form, const ui::SkinLayout& look, bool taskbarButton);
 
 // The white title centred in the band.
 ui::Label* title(QWidget* parent, const QString& text, int width);
@@ -36,7 +36,7 @@ ui::Label* title(QWidget* parent, const QString& text, int width);
 ui::Label* text(QWidget* parent, const QRect& place, const QString& caption);
 
 // The image control that lies over the painted button `name`.
-ui::ImageButton* button(QWidget* parent, const ui::SkinSpec& look, const QString& name,
+ui::ImageButton* button(QWidget* parent, const ui::SkinLayout& look, const QString& name,
                         const QString& toolTip = QString());
 
 } // namespace Habillage

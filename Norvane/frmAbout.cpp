@@ -18,9 +18,9 @@ namespace
 
 const QString kTitle = QStringLiteral("Norvane");
 
-ui::SkinSpec aboutSkin()
+ui::SkinLayout aboutSkin()
 {
-    ui::SkinSpec look;
+    ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/frmAbout");
     look.size = QSize(450, 278);
     look.band = 0;

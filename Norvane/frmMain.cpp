@@ -72,10 +72,10 @@ QImage graphBackground()
     return img;
 }
 
-const ui::SkinSpec& mainSkin()
+const ui::SkinLayout& mainSkin()
 {
-    static const ui::SkinSpec table = [] {
-        ui::SkinSpec s;
+    static const ui::SkinLayout table = [] {
+        ui::SkinLayout s;
         s.key = QStringLiteral("Norvane/frmMain");
         s.size = QSize(488, 415);
         s.band = 0;
@@ -177,7 +177,7 @@ frmMain::~frmMain()
 
 void frmMain::buildControls()
 {
-    const ui::SkinSpec& table = mainSkin();
+    const ui::SkinLayout& table = mainSkin();
     Interface = new ui::Image(this, QRect(QPoint(0, 0), table.size), ui::skinPicture(table));
     Interface->setObjectName(QStringLiteral("Interface"));
 

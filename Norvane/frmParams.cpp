@@ -27,9 +27,9 @@ ccConfig* mainConfig()
 const QColor kCheckBack(240, 245, 250);
 const QColor kLabel(64, 64, 64);
 
-ui::SkinSpec paramsSkin()
+ui::SkinLayout paramsSkin()
 {
-    ui::SkinSpec look;
+    ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/frmParams");
     look.size = QSize(349, 380);
     look.band = 28;

@@ -3,8 +3,8 @@
 #include "common/Ini.h"
 #include "ui/CheckBox.h"
 
-HelpNotice::HelpNotice(const ui::InfoWindowSpec& spec, const QString& section, QWidget* parent)
-    : ui::InfoWindow(spec, parent), m_section(section)
+HelpNotice::HelpNotice(const ui::InfoWindowLayout& look, const QString& section, QWidget* parent)
+    : ui::InfoWindow(look, parent), m_section(section)
 {
 }
 

@@ -8,7 +8,7 @@ class HelpNotice : public ui::InfoWindow
     Q_OBJECT
 
 public:
-    HelpNotice(const ui::InfoWindowSpec& spec, const QString& section, QWidget* parent = nullptr);
+    HelpNotice(const ui::InfoWindowLayout& look, const QString& section, QWidget* parent = nullptr);
 
     const QString& section() const { return m_section; }
     // Writes `[section] Help` = "0" when the box is ticked; true when it wrote.

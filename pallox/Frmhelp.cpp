@@ -8,30 +8,30 @@
 namespace
 {
 
-ui::InfoWindowSpec helpSpec()
+ui::InfoWindowLayout helpLook()
 {
-    ui::InfoWindowSpec spec;
-    spec.key = QStringLiteral("pallox/Frmhelp");
-    spec.size = QSize(367, 145);
-    spec.title = QStringLiteral("Informations");
-    spec.text =
+    ui::InfoWindowLayout look;
+    look.key = QStringLiteral("pallox/Frmhelp");
+    look.size = QSize(367, 145);
+    look.title = QStringLiteral("Informations");
+    look.text =
         QStringLiteral("Palloxs vous permet de connaitre toutes les applications qui utilisent votre réseau, "
                        "que ce soit en réseau local ou bien par internet... Ceci est très utile pour "
                        "surveiller votre PC des intrusions...");
-    spec.textRect = QRect(8, 24, 345, 57);
-    spec.closeRect = QRect(144, 88, 85, 26);
-    spec.closeCaption = QStringLiteral("OK");
-    spec.closeGlyph = ui::Glyph::Ok;
-    spec.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs.");
-    spec.checkRect = QRect(8, 120, 357, 13);
-    spec.topmost = true;
-    return spec;
+    look.textRect = QRect(8, 24, 345, 57);
+    look.closeRect = QRect(144, 88, 85, 26);
+    look.closeCaption = QStringLiteral("OK");
+    look.closeGlyph = ui::Glyph::Ok;
+    look.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs.");
+    look.checkRect = QRect(8, 120, 357, 13);
+    look.topmost = true;
+    return look;
 }
 
 } // namespace
 
 Frmhelp::Frmhelp()
-    : HelpNotice(helpSpec(), QStringLiteral("Palloxs")), Image1(skinImage()), lbltitle(titleLabel()),
+    : HelpNotice(helpLook(), QStringLiteral("Palloxs")), Image1(skinImage()), lbltitle(titleLabel()),
       lbltxt(textLabel()), Image2(closeButton()), Check1(checkBox())
 {
 }

@@ -34,23 +34,23 @@ constexpr QRect listPlace{8, 24, 568, 305};
 constexpr QRect refreshPlace{46, 343, 86, 54};
 constexpr QRect fermerPlace{453, 343, 86, 54};
 
-ui::SkinSpec palloxSkin()
+ui::SkinLayout palloxSkin()
 {
-    ui::SkinSpec spec;
-    spec.key = QStringLiteral("pallox/frmPallox");
-    spec.size = QSize(584, 407);
-    spec.band = 18;
-    spec.title = QStringLiteral("Pallox");
-    spec.outline = false;
-    spec.fields.push_back({listPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()});
-    spec.buttons.push_back(
+    ui::SkinLayout look;
+    look.key = QStringLiteral("pallox/frmPallox");
+    look.size = QSize(584, 407);
+    look.band = 18;
+    look.title = QStringLiteral("Pallox");
+    look.outline = false;
+    look.fields.push_back({listPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()});
+    look.buttons.push_back(
         {QStringLiteral("Refresh1"), refreshPlace, QStringLiteral("Actualiser"), ui::Glyph::Refresh});
-    spec.buttons.push_back(
+    look.buttons.push_back(
         {QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"), ui::Glyph::Close});
-    return spec;
+    return look;
 }
 
-ui::PictureArray hoverPictures(const ui::SkinSpec& skin, const QString& button)
+ui::PictureArray hoverPictures(const ui::SkinLayout& skin, const QString& button)
 {
     ui::PictureArray pictures = ui::buttonPictures(skin, button);
     for (QPixmap& p : pictures.pictures)

@@ -38,7 +38,7 @@ public:
     using OwnerTablesFactory = std::function<std::unique_ptr<platform::OwnerTables>()>;
     static void setOwnerTablesFactory(OwnerTablesFactory factory);
 
-    const ui::SkinSpec& skinSpec() const { return m_skin; }
+    const ui::SkinLayout& skinLook() const { return m_skin; }
 
     ui::ReportList* ListView1 = nullptr;
     ui::ImageButton* Refresh1 = nullptr;
@@ -48,5 +48,5 @@ public:
     ui::PictureArray Fermermouse;
 
 private:
-    ui::SkinSpec m_skin;
+    ui::SkinLayout m_skin;
 };

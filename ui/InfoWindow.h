@@ -13,7 +13,7 @@ class ImageButton;
 class Label;
 
 // What an information window shows. The defaults are the common 367 x 145 notice.
-struct InfoWindowSpec {
+struct InfoWindowLayout {
     QString key; // the skin's cache key, unique per window
     QSize size{367, 145};
     QString title; // white, centred in the band
@@ -38,10 +38,10 @@ class InfoWindow : public Form
     Q_OBJECT
 
 public:
-    explicit InfoWindow(const InfoWindowSpec& spec, QWidget* parent = nullptr);
+    explicit InfoWindow(const InfoWindowLayout& look, QWidget* parent = nullptr);
 
-    const InfoWindowSpec& spec() const { return m_spec; }
-    const SkinSpec& skinSpec() const { return m_skin; }
+    const InfoWindowLayout& look() const { return m_look; }
+    const SkinLayout& skinLook() const { return m_skin; }
     Image* skinImage() const { return m_skinImage; }
     Label* titleLabel() const { return m_title; }
     Label* textLabel() const { return m_text; }
@@ -54,8 +54,8 @@ public:
     virtual void Close_Click();
 
 private:
-    InfoWindowSpec m_spec;
-    SkinSpec m_skin;
+    InfoWindowLayout m_look;
+    SkinLayout m_skin;
     Image* m_skinImage = nullptr;
     Label* m_title = nullptr;
     Label* m_text = nullptr;

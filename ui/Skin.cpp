@@ -93,9 +93,9 @@ void arrow(QPainter& p, const QRectF& b, bool down, const QColor& c)
     p.drawPath(tray);
 }
 
-QString cacheKey(const SkinSpec& spec, const QString& what)
+QString cacheKey(const SkinLayout& look, const QString& what)
 {
-    return spec.key.isEmpty() ? QString() : spec.key + u'/' + what;
+    return look.key.isEmpty() ? QString() : look.key + u'/' + what;
 }
 
 // Pictures are painted at the screen's pixel density, so skins stay sharp on dense screens.
@@ -104,49 +104,49 @@ qreal pixelRatio()
     return qApp ? qApp->devicePixelRatio() : 1.0;
 }
 
-QPixmap paintSkin(const SkinSpec& spec, bool withButtons = true)
+QPixmap paintSkin(const SkinLayout& look, bool withButtons = true)
 {
     const qreal dpr = pixelRatio();
-    QPixmap pm(spec.size * dpr);
+    QPixmap pm(look.size * dpr);
     pm.setDevicePixelRatio(dpr);
-    pm.fill(spec.body);
+    pm.fill(look.body);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const int w = spec.size.width();
-    const int h = spec.size.height();
+    const int w = look.size.width();
+    const int h = look.size.height();
 
     // A soft light wash under the band gives the body some depth.
-    QLinearGradient wash(0, spec.band, 0, h);
-    wash.setColorAt(0, spec.body.lighter(104));
-    wash.setColorAt(1, spec.body.darker(103));
-    p.fillRect(QRect(0, spec.band, w, h - spec.band), wash);
+    QLinearGradient wash(0, look.band, 0, h);
+    wash.setColorAt(0, look.body.lighter(104));
+    wash.setColorAt(1, look.body.darker(103));
+    p.fillRect(QRect(0, look.band, w, h - look.band), wash);
 
-    if (spec.band > 0) {
-        QLinearGradient band(0, 0, 0, spec.band);
-        band.setColorAt(0, spec.bandColour.lighter(125));
-        band.setColorAt(1, spec.bandColour);
-        p.fillRect(QRect(0, 0, w, spec.band), band);
-        p.fillRect(QRect(0, spec.band, w, 1), spec.bandColour.darker(130));
-        p.fillRect(QRect(0, spec.band + 1, w, 1), QColor(255, 255, 255, 150));
-        if (!spec.title.isEmpty()) {
+    if (look.band > 0) {
+        QLinearGradient band(0, 0, 0, look.band);
+        band.setColorAt(0, look.bandColour.lighter(125));
+        band.setColorAt(1, look.bandColour);
+        p.fillRect(QRect(0, 0, w, look.band), band);
+        p.fillRect(QRect(0, look.band, w, 1), look.bandColour.darker(130));
+        p.fillRect(QRect(0, look.band + 1, w, 1), QColor(255, 255, 255, 150));
+        if (!look.title.isEmpty()) {
             p.setPen(Qt::white);
             p.setFont(defaultFont(8.25, true));
-            p.drawText(QRect(0, 0, w, spec.band), Qt::AlignCenter, spec.title);
+            p.drawText(QRect(0, 0, w, look.band), Qt::AlignCenter, look.title);
         }
     }
-    for (const SkinField& f : spec.fields)
+    for (const SkinField& f : look.fields)
         paintField(p, f);
-    for (const SkinText& t : spec.texts) {
+    for (const SkinText& t : look.texts) {
         p.setPen(t.colour);
         p.setFont(defaultFont(t.pointSize, t.bold));
         p.drawText(t.rect, t.align | Qt::TextWordWrap, t.text);
     }
     if (withButtons) {
-        for (const SkinButton& b : spec.buttons)
+        for (const SkinButton& b : look.buttons)
             paintButton(p, b, false);
     }
-    if (spec.outline) {
+    if (look.outline) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(skin::Outline);
         p.setBrush(Qt::NoBrush);
@@ -445,15 +445,15 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
     p.restore();
 }
 
-QPixmap skinPicture(const SkinSpec& spec)
+QPixmap skinPicture(const SkinLayout& look)
 {
-    const QString key = cacheKey(spec, QStringLiteral("skin"));
+    const QString key = cacheKey(look, QStringLiteral("skin"));
     if (!key.isEmpty()) {
         const auto it = cache().constFind(key);
         if (it != cache().constEnd())
             return *it;
     }
-    QPixmap pm = paintSkin(spec);
+    QPixmap pm = paintSkin(look);
     if (!key.isEmpty())
         cache().insert(key, pm);
     return pm;
@@ -462,29 +462,29 @@ QPixmap skinPicture(const SkinSpec& spec)
 namespace
 {
 // The skin without its buttons: what lies under each button's picture.
-QPixmap bareSkin(const SkinSpec& spec)
+QPixmap bareSkin(const SkinLayout& look)
 {
-    const QString key = cacheKey(spec, QStringLiteral("bare"));
+    const QString key = cacheKey(look, QStringLiteral("bare"));
     if (!key.isEmpty()) {
         const auto it = cache().constFind(key);
         if (it != cache().constEnd())
             return *it;
     }
-    QPixmap pm = paintSkin(spec, false);
+    QPixmap pm = paintSkin(look, false);
     if (!key.isEmpty())
         cache().insert(key, pm);
     return pm;
 }
 } // namespace
 
-PictureArray buttonPictures(const SkinSpec& spec, int index)
+PictureArray buttonPictures(const SkinLayout& look, int index)
 {
     PictureArray result;
-    if (index < 0 || index >= int(spec.buttons.size()))
+    if (index < 0 || index >= int(look.buttons.size()))
         return result;
-    const SkinButton& b = spec.buttons[std::size_t(index)];
+    const SkinButton& b = look.buttons[std::size_t(index)];
     for (int state = 0; state < 2; ++state) {
-        const QString key = cacheKey(spec, QStringLiteral("button/%1/%2").arg(b.name).arg(state));
+        const QString key = cacheKey(look, QStringLiteral("button/%1/%2").arg(b.name).arg(state));
         if (!key.isEmpty()) {
             const auto it = cache().constFind(key);
             if (it != cache().constEnd()) {
@@ -494,7 +494,7 @@ PictureArray buttonPictures(const SkinSpec& spec, int index)
         }
         // The button's picture carries the skin beneath it, so its rounded corners blend in.
         const qreal dpr = pixelRatio();
-        QPixmap pm = bareSkin(spec).copy(
+        QPixmap pm = bareSkin(look).copy(
             QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
         pm.setDevicePixelRatio(dpr);
         {
@@ -510,11 +510,11 @@ PictureArray buttonPictures(const SkinSpec& spec, int index)
     return result;
 }
 
-PictureArray buttonPictures(const SkinSpec& spec, const QString& name)
+PictureArray buttonPictures(const SkinLayout& look, const QString& name)
 {
-    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
-        if (spec.buttons[i].name == name)
-            return buttonPictures(spec, int(i));
+    for (std::size_t i = 0; i < look.buttons.size(); ++i) {
+        if (look.buttons[i].name == name)
+            return buttonPictures(look, int(i));
     }
     return {};
 }

@@ -72,7 +72,7 @@ struct SkinText {
 };
 
 // A window's own table: everything its background picture shows.
-struct SkinSpec {
+struct SkinLayout {
     QString key; // cache key, unique per window ("kestrim/FrmDownload"); empty: no cache
     QSize size;
     int band = 18; // height of the title band across the top; 0: none
@@ -93,10 +93,10 @@ struct PictureArray {
 };
 
 // The window's background picture; painted once per key and cached.
-QPixmap skinPicture(const SkinSpec& spec);
+QPixmap skinPicture(const SkinLayout& look);
 // A button's two pictures, the size of the button; cached like the skin.
-PictureArray buttonPictures(const SkinSpec& spec, const QString& name);
-PictureArray buttonPictures(const SkinSpec& spec, int index);
+PictureArray buttonPictures(const SkinLayout& look, const QString& name);
+PictureArray buttonPictures(const SkinLayout& look, int index);
 
 // Painting helpers, also for pictures that are not skins (the splash boxes, the rating).
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour);

@@ -22,13 +22,13 @@ public:
     QMap<QString, ui::PictureArray> arrays;
     ui::Image* Interface = nullptr;
     ui::Label* label = nullptr;
-    ui::SkinSpec spec;
+    ui::SkinLayout look;
 
     HoverWindow()
     {
         setClientSize(488, 415);
-        spec.key = u"test/hover"_s;
-        spec.size = QSize(488, 415);
+        look.key = u"test/hover"_s;
+        look.size = QSize(488, 415);
         const QList<std::pair<QString, QRect>> places = {
             {u"About"_s, {23, 4, 62, 61}},       {u"Options"_s, {342, 41, 72, 20}},
             {u"News"_s, {415, 41, 66, 20}},      {u"Download"_s, {16, 94, 85, 55}},
@@ -37,13 +37,13 @@ public:
             {u"Playping"_s, {128, 245, 65, 20}},
         };
         for (const auto& [name, rect] : places)
-            spec.buttons.push_back({name, rect, name, ui::Glyph::Info});
-        Interface = new ui::Image(this, QRect(0, 0, 488, 415), ui::skinPicture(spec));
+            look.buttons.push_back({name, rect, name, ui::Glyph::Info});
+        Interface = new ui::Image(this, QRect(0, 0, 488, 415), ui::skinPicture(look));
         label = new ui::Label(this, QRect(200, 120, 100, 20), u"label"_s);
         for (const auto& [name, rect] : places) {
             buttons[name] = new ui::ImageButton(this, rect);
             if (name != u"Playping"_s)
-                arrays[name] = ui::buttonPictures(spec, name);
+                arrays[name] = ui::buttonPictures(look, name);
         }
         const auto set = [this](const char* button, int index) {
             const QString n = QString::fromLatin1(button);

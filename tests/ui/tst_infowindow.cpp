@@ -26,9 +26,9 @@ QString outputPath(const QString& name)
     return folder + u"/ui/"_s + name;
 }
 
-ui::InfoWindowSpec helpSpec()
+ui::InfoWindowLayout helpLook()
 {
-    ui::InfoWindowSpec s;
+    ui::InfoWindowLayout s;
     s.key = u"test/FrmHelp"_s;
     s.title = u"Informations"_s;
     s.text = u"Afin de garantir une meilleure évaluation du test de débit, il est impératif de fermer "
@@ -49,7 +49,7 @@ ui::InfoWindowSpec helpSpec()
 class SkinnedWindow : public ui::Form
 {
 public:
-    ui::SkinSpec spec;
+    ui::SkinLayout look;
     ui::ImageButton* start = nullptr;
     ui::ImageButton* stop = nullptr;
     ui::ImageButton* quit = nullptr;
@@ -63,21 +63,21 @@ public:
         setCaption(u"Norvane - Test Download"_s);
         setMinButton(false);
         setClientSize(434, 316);
-        spec.key = u"test/FrmDownload"_s;
-        spec.size = QSize(434, 316);
-        spec.band = 20;
-        spec.title = u"TEST DE DEBIT DESCENDANT"_s;
-        spec.outline = false;
-        spec.fields = {{QRect(168, 32, 233, 17), QColor(240, 245, 250), QString()},
+        look.key = u"test/FrmDownload"_s;
+        look.size = QSize(434, 316);
+        look.band = 20;
+        look.title = u"TEST DE DEBIT DESCENDANT"_s;
+        look.outline = false;
+        look.fields = {{QRect(168, 32, 233, 17), QColor(240, 245, 250), QString()},
                        {QRect(16, 156, 401, 17), Qt::white, u"Progression"_s},
                        {QRect(16, 180, 401, 56), QColor(250, 251, 253), QString()}};
-        spec.texts = {{QRect(120, 58, 190, 17), u"Type de connexion :"_s, ui::skin::Caption,
+        look.texts = {{QRect(120, 58, 190, 17), u"Type de connexion :"_s, ui::skin::Caption,
                        Qt::AlignRight | Qt::AlignVCenter, 8.25, true}};
-        spec.buttons = {{u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
+        look.buttons = {{u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
                         {u"CmdTelecharger"_s, QRect(24, 246, 85, 54), u"Lancer"_s, ui::Glyph::Download},
                         {u"CmdStop"_s, QRect(109, 246, 85, 54), u"Arrêter"_s, ui::Glyph::Stop},
                         {u"CmdQuit"_s, QRect(326, 246, 84, 52), u"Fermer"_s, ui::Glyph::Quit}};
-        Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(spec));
+        Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(look));
         auto* url = new ui::TextBox(this, QRect(168, 32, 233, 17));
         url->setBorder(false);
         url->setAlignment(Qt::AlignCenter);
@@ -110,8 +110,8 @@ public:
         stop = new ui::ImageButton(this, QRect(109, 246, 85, 54), u"Arrêter le test de débit"_s);
         quit = new ui::ImageButton(this, QRect(326, 246, 84, 52), u"Fermer le test de débit"_s);
         stop->setEnabled(false);
-        startPictures = ui::buttonPictures(spec, u"CmdTelecharger"_s);
-        const ui::PictureArray quitPictures = ui::buttonPictures(spec, u"CmdQuit"_s);
+        startPictures = ui::buttonPictures(look, u"CmdTelecharger"_s);
+        const ui::PictureArray quitPictures = ui::buttonPictures(look, u"CmdQuit"_s);
         ui::wireHoverPictures({{start, {{start, startPictures, 1}}},
                                {quit, {{quit, quitPictures, 1}}},
                                {Interface, {{start, startPictures, 0}, {quit, quitPictures, 0}}}});
@@ -146,7 +146,7 @@ private slots:
 
     void informationWindowRenders()
     {
-        ui::InfoWindow w(helpSpec());
+        ui::InfoWindow w(helpLook());
         QCOMPARE(w.size(), QSize(367, 145));
         QVERIFY(w.isTopmost());
         QVERIFY(!w.showInTaskbar());
@@ -186,7 +186,7 @@ private slots:
     {
         QFETCH(bool, ticked);
         QFETCH(QString, help);
-        HelpNotice w(helpSpec(), u"Download"_s);
+        HelpNotice w(helpLook(), u"Download"_s);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.checkBox()->setValue(ticked ? 1 : 0);
@@ -200,10 +200,10 @@ private slots:
 
     void windowWithoutCheckBoxWritesNothing()
     {
-        ui::InfoWindowSpec spec = helpSpec();
-        spec.checkCaption.clear();
-        spec.topmost = false;
-        HelpNotice w(spec, u"Download"_s);
+        ui::InfoWindowLayout look = helpLook();
+        look.checkCaption.clear();
+        look.topmost = false;
+        HelpNotice w(look, u"Download"_s);
         QVERIFY(!w.checkBox());
         QVERIFY(!w.isTopmost());
         w.load();
@@ -234,14 +234,14 @@ private slots:
 
     void skinPicturesAreCached()
     {
-        ui::SkinSpec spec;
-        spec.key = u"test/cache"_s;
-        spec.size = QSize(120, 80);
-        spec.buttons = {{u"b"_s, QRect(10, 30, 60, 26), u"OK"_s, ui::Glyph::Ok}};
-        QCOMPARE(ui::skinPicture(spec).cacheKey(), ui::skinPicture(spec).cacheKey());
-        QCOMPARE(ui::buttonPictures(spec, u"b"_s)[1].cacheKey(), ui::buttonPictures(spec, 0)[1].cacheKey());
-        QCOMPARE(ui::buttonPictures(spec, 0)[0].size(), QSize(60, 26));
-        QVERIFY(ui::buttonPictures(spec, u"missing"_s)[0].isNull());
+        ui::SkinLayout look;
+        look.key = u"test/cache"_s;
+        look.size = QSize(120, 80);
+        look.buttons = {{u"b"_s, QRect(10, 30, 60, 26), u"OK"_s, ui::Glyph::Ok}};
+        QCOMPARE(ui::skinPicture(look).cacheKey(), ui::skinPicture(look).cacheKey());
+        QCOMPARE(ui::buttonPictures(look, u"b"_s)[1].cacheKey(), ui::buttonPictures(look, 0)[1].cacheKey());
+        QCOMPARE(ui::buttonPictures(look, 0)[0].size(), QSize(60, 26));
+        QVERIFY(ui::buttonPictures(look, u"missing"_s)[0].isNull());
     }
 };
 
