@@ -1,7 +1,7 @@
 // kestrim from a temporary program folder against real peers on loopback: nginx serving
 // the test files, directly and through tinyproxy; and the built "kestrim.exe" itself for
 // its one-copy rule.
-#include "ClientVnc.h"
+#include "support/RemoteScreen.h"
 #include "Down/Debit.h"
 #include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
@@ -179,19 +179,19 @@ void TstE2e::programmeConstruit()
     kestrim.setProcessEnvironment(env);
     kestrim.start(dossier.filePath(u"kestrim.exe"_s), {});
     QVERIFY(kestrim.waitForStarted());
-    ClientVnc vnc;
-    QVERIFY2(vnc.connecter(port), "the program's screen did not answer");
-    QCOMPARE(vnc.largeur(), 800);
+    testsupport::RemoteScreen vnc;
+    QVERIFY2(vnc.connectTo(port), "the program's screen did not answer");
+    QCOMPARE(vnc.width(), 800);
     // The window opens centred, with no frame on this screen; the start button is at
     // (24, 246) in it, 85 x 54.
-    const QPoint lancer((800 - 434) / 2 + 24 + 42, (600 - 316) / 2 + 246 + 27);
+    const QPoint lancer = vnc.centredTopLeft(QSize(434, 316)) + QPoint(24 + 42, 246 + 27);
     const QString sortie = dossier.filePath(u"test/dl/8192.rnd.html"_s);
     const QByteArray attendu = m_fichiers.value(u"8192.rnd"_s);
     QStringList moyennes;
     for (int essai = 0; essai < 2; ++essai) {
         const QDateTime avant = QFileInfo(ini).lastModified();
         QTest::qWait(1100); // file times may count whole seconds
-        vnc.cliquer(lancer.x(), lancer.y());
+        vnc.click(lancer.x(), lancer.y());
         // The results are written on the tick after the last byte: wait for a settings
         // write later than the file, then for the writes to settle.
         QTRY_VERIFY_WITH_TIMEOUT(
