@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+NORVANE_BUILD_TARGET=programs bash scripts/build.sh
 prog="${NORVANE_BUILD_DIR:-build}/Norvane"
 if [ -x "$prog/grant-icmp.sh" ]; then
     # The ICMP helper needs cap_net_raw where unprivileged ping sockets are not allowed.
