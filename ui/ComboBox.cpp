@@ -17,7 +17,10 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     setFont(defaultFont());
     // Typed texts are kept as typed: no completion from the list.
     setCompleter(nullptr);
+    // Keys sent to the editor itself come through its filter; the keyboard's keys come to the
+    // combo, the focus widget, which hands them to the editor without filters.
     lineEdit()->installEventFilter(this);
+    installEventFilter(this);
     connect(this, &QComboBox::currentTextChanged, this, [this] { emit Change(); });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit Click(); });
 }
@@ -45,8 +48,16 @@ int ComboBox::listIndex() const
 
 bool ComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress && !controlKeyMarks().contains(event)) {
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyRelease)
+        m_editorKey = nullptr;
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress && !controlKeyMarks().contains(event)) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == this && event == m_editorKey) {
+            m_editorKey = nullptr;
+            return QComboBox::eventFilter(watched, event);
+        }
+        if (watched == lineEdit())
+            m_editorKey = event;
         const int original = keyAsciiOf(key);
         if (original != 0) {
             int keyAscii = original;

@@ -28,6 +28,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A key the editor left to its parent comes to the combo next, before its release: it
+    // was handled already.
+    const QEvent* m_editorKey = nullptr;
 };
 
 } // namespace ui

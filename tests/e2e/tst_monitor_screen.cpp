@@ -287,8 +287,7 @@ void TestMonitorScreen::firstUseThroughTheWizard()
     QVERIFY2(!shown.isNull(), "the connection page did not show");
     m_screen->type(u"ADSL 2048 KX"_s);
     m_screen->pressKey(testsupport::RemoteScreen::BackSpace);
-    picture(u"connection"_s);
-    m_screen->click(at(page, QRect(141, 113, 85, 26)));
+    m_screen->pressKey(testsupport::RemoteScreen::Return);
     QTRY_COMPARE_WITH_TIMEOUT(ini(u"Download"_s, u"Connexion"_s), u"ADSL 2048 K"_s, 10000);
 
     // Fixed address: "Non".

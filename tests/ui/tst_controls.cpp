@@ -204,6 +204,14 @@ private slots:
         QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
         QTest::keyClick(combo.lineEdit(), Qt::Key_Left); // no character: no KeyPress
         QCOMPARE(keys, (QList<int>{13, 8}));
+
+        // The keyboard's keys go to the focus widget, the combo itself, which hands the
+        // text on to its editor: they reach KeyPress once as well.
+        keys.clear();
+        QTest::keyClicks(&combo, u"a"_s);
+        QTest::keyClick(&combo, Qt::Key_Return);
+        QCOMPARE(keys, (QList<int>{'a', 13}));
+        QCOMPARE(combo.text(), u"a"_s);
     }
 
     void comboKeepsTypedText()
