@@ -99,8 +99,7 @@ private:
     std::unique_ptr<testsupport::NginxPeer> m_nginx;
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<QProcess> m_monitor;
-    testsupport::RemoteScreen* m_screen = nullptr;
-    std::unique_ptr<testsupport::RemoteScreen> m_screenOwner;
+    std::unique_ptr<testsupport::RemoteScreen> m_screen;
     QString m_ini;
     QPoint m_main;
 };
@@ -142,8 +141,7 @@ bool TestMonitorScreen::start(testsupport::TempProgramFolder& folder)
     m_monitor->start(folder.filePath(u"Norvane.exe"_s), {});
     if (!m_monitor->waitForStarted())
         return false;
-    m_screenOwner = std::make_unique<testsupport::RemoteScreen>();
-    m_screen = m_screenOwner.get();
+    m_screen = std::make_unique<testsupport::RemoteScreen>();
     if (!m_screen->connectTo(port) || m_screen->width() != 800)
         return false;
     m_main = m_screen->centredTopLeft(kMainSize);
@@ -152,8 +150,7 @@ bool TestMonitorScreen::start(testsupport::TempProgramFolder& folder)
 
 void TestMonitorScreen::stop()
 {
-    m_screenOwner.reset();
-    m_screen = nullptr;
+    m_screen.reset();
     if (m_monitor && m_monitor->state() != QProcess::NotRunning) {
         m_monitor->kill();
         m_monitor->waitForFinished();
@@ -339,9 +336,6 @@ void TestMonitorScreen::mainWindowCommands()
     setIni(u"General"_s, u"IPfix"_s, u"1"_s);
     setIni(u"Ping"_s, u"Adresse"_s, u"127.0.0.1"_s);
     setIni(u"News"_s, u"Startup"_s, u"0"_s);
-    setIni(u"Download"_s, u"Startup"_s, u"1"_s);
-    setIni(u"Download"_s, u"DLmoy"_s, u"512"_s);
-    setIni(u"Download"_s, u"DLmax"_s, u"600"_s);
     // Many pings across the graph: it fills slowly, so each new echo shows.
     folder.writeFile(u"pc.dat"_s, paramsRecord({0, 240, 500, 100}));
     QVERIFY(start(folder));

@@ -189,26 +189,6 @@ public:
         return screen.isNull() ? QColor() : screen.pixelColor(p);
     }
 
-    // Waits until `region` of the screen differs from `before`, then until it holds still
-    // between two reads; false when it did not change in time.
-    bool waitForChange(const QImage& before, const QRect& region, int timeoutMs = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        QImage last;
-        while (t.elapsed() < timeoutMs) {
-            const QImage now = grab();
-            if (now.isNull())
-                return false;
-            const QImage part = now.copy(region);
-            if (part != before.copy(region) && part == last)
-                return true;
-            last = part;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
 private:
     QByteArray read(qint64 n)
     {
