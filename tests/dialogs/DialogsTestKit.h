@@ -1,4 +1,5 @@
 #pragma once
+#include "support/EnvSetting.h"
 // Shared fixture of the dialogs tests: a temporary program folder, a closed site host, the
 // message-box seam, and helpers to drive timers and read settings back.
 #include "platform/ProfileString.h"
@@ -23,27 +24,7 @@ inline const QStringList kCompanions = {QStringLiteral("kestrim.exe"), QStringLi
                                         QStringLiteral("Update.exe"),  QStringLiteral("update.cfg"),
                                         QStringLiteral("update.lng"),  QStringLiteral("ombrel.exe")};
 
-class EnvSetting
-{
-public:
-    EnvSetting(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvSetting()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using EnvSetting = testsupport::EnvSetting;
 
 // A runtime folder of the test's own, where the running-copy claims are kept: they neither
 // meet a monitor the user runs nor stay behind in the shared temporary folder.

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/EnvSetting.h"
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
 #include "support/FreePort.h"
@@ -11,30 +12,7 @@
 namespace monitortest
 {
 
-// Sets an environment variable for the life of the object.
-class EnvSetting
-{
-public:
-    EnvSetting(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvSetting()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    EnvSetting(const EnvSetting&) = delete;
-    EnvSetting& operator=(const EnvSetting&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using EnvSetting = testsupport::EnvSetting;
 
 // A loopback "host:port" where nothing listens: the public-address query fails at once.
 inline QString closedSiteHost()

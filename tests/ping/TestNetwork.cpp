@@ -155,3 +155,13 @@ void TestNetwork::leave()
         m_home = -1;
     }
 }
+
+bool TestNetwork::clientAndSilentHost(QString& client, QString& host)
+{
+    client = add(QStringLiteral("client"));
+    host = add(QStringLiteral("host"));
+    return !client.isEmpty() && !host.isEmpty() &&
+           link(client, QStringLiteral("10.203.61.1/30"), host, QStringLiteral("10.203.61.2/30")) &&
+           sysctl(client, QStringLiteral("net.ipv4.ping_group_range=0 2147483647")) &&
+           sysctl(host, QStringLiteral("net.ipv4.icmp_echo_ignore_all=1"));
+}

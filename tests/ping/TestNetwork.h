@@ -42,6 +42,9 @@ public:
     bool sysctl(const QString& ns, const QString& setting);
     // Joins two namespaces by a veth pair with an address (CIDR) on each end.
     bool link(const QString& a, const QString& addressA, const QString& b, const QString& addressB);
+    // A client namespace that may open ping sockets, linked to a host whose kernel does not
+    // answer echoes (a test responder does): 10.203.61.1 and 10.203.61.2.
+    bool clientAndSilentHost(QString& client, QString& host);
 
     // Moves this thread's network into the namespace (sockets made afterwards live there)
     // and back.

@@ -60,12 +60,7 @@ void TestEcho::initTestCase()
     if (!m_unavailable.isEmpty())
         return;
     m_net = std::make_unique<TestNetwork>();
-    m_client = m_net->add(QStringLiteral("client"));
-    m_host = m_net->add(QStringLiteral("host"));
-    if (m_client.isEmpty() || m_host.isEmpty() ||
-        !m_net->link(m_client, QStringLiteral("10.203.61.1/30"), m_host, QStringLiteral("10.203.61.2/30")) ||
-        !m_net->sysctl(m_client, QStringLiteral("net.ipv4.ping_group_range=0 2147483647")) ||
-        !m_net->sysctl(m_host, QStringLiteral("net.ipv4.icmp_echo_ignore_all=1")))
+    if (!m_net->clientAndSilentHost(m_client, m_host))
         m_unavailable = m_net->lastError();
 }
 
