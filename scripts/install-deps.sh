@@ -9,7 +9,7 @@ packages=(
     # run
     libqt6network6 libqt6widgets6 fonts-dejavu-core xdg-utils libcap2-bin
     # tests and their peers
-    libqt6test6 nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
+    libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
     # benchmarks
     hyperfine
 )

@@ -422,8 +422,19 @@ bool Form::event(QEvent* event)
         m_activatePending = false;
         g_lastActive = m_serial;
         const bool result = QWidget::event(event);
-        if (fire && m_loaded)
-            Form_Activate();
+        // Run from the event loop, not inside this delivery: Qt may deliver activations while
+        // it is still showing another window, and a handler that waits (the ping cycle does)
+        // would hold that window half shown for as long as it runs.
+        if (fire && m_loaded) {
+            QPointer<Form> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self && self->m_loaded)
+                        self->Form_Activate();
+                },
+                Qt::QueuedConnection);
+        }
         return result;
     }
     return QWidget::event(event);
