@@ -336,6 +336,8 @@ void TestMonitorScreen::mainWindowCommands()
     setIni(u"General"_s, u"IPfix"_s, u"1"_s);
     setIni(u"Ping"_s, u"Adresse"_s, u"127.0.0.1"_s);
     setIni(u"News"_s, u"Startup"_s, u"0"_s);
+    setIni(u"Download"_s, u"Startup"_s, u"1"_s);
+    setIni(u"Download"_s, u"DLmax"_s, u"12,50"_s);
     // Many pings across the graph: it fills slowly, so each new echo shows.
     folder.writeFile(u"pc.dat"_s, paramsRecord({0, 240, 500, 100}));
     QVERIFY(start(folder));
@@ -387,6 +389,18 @@ void TestMonitorScreen::mainWindowCommands()
     picture(u"raz"_s);
     m_screen->click(at(info, QRect(141, 104, 85, 26)));
     QVERIFY2(waitForBand(infoBand, false), "the notice did not close");
+
+    // The statistics reset from the options: its confirmation shows while the graph runs, and
+    // Valider writes the download statistics' keys.
+    QVERIFY2(openOptions(), "the options dialog did not show again");
+    m_screen->click(at(params, QRect(200, 166, 137, 33)));
+    QVERIFY2(waitForBand(infoBand, true), "no confirmation after the statistics button");
+    picture(u"stats"_s);
+    m_screen->click(at(info, QRect(20, 108, 85, 26)));
+    QTRY_COMPARE_WITH_TIMEOUT(ini(u"Download"_s, u"Startup"_s), u"0"_s, 10000);
+    QVERIFY(ini(u"Download"_s, u"DLmax"_s).trimmed().isEmpty());
+    m_screen->click(at(info, QRect(262, 108, 85, 26)));
+    QVERIFY2(waitForBand(infoBand, false), "the confirmation did not close");
 
     // Quit: the process ends and "pc.dat" holds the user's values.
     m_screen->click(at(m_main, QRect(16, 310, 85, 54)));
