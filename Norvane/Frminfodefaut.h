@@ -1,19 +1,16 @@
 #pragma once
-#include "ui/InfoWindow.h"
+#include "Norvane/Confirmation.h"
 
 // Confirmation: restores the default settings (not the statistics, not the ping parameters).
-class Frminfodefaut : public ui::InfoWindow
+class Frminfodefaut : public Confirmation
 {
     Q_OBJECT
 
 public:
     Frminfodefaut();
 
-    ui::Image* Image1 = nullptr;
-    ui::Label* lbltitle = nullptr;
-    ui::Label* lbltxt = nullptr;
-    ui::ImageButton* Valider = nullptr;
     ui::ImageButton* Fermer = nullptr;
 
-    void Valider_Click();
+protected:
+    void writeKeys() override;
 };
