@@ -5,12 +5,16 @@
 
 namespace platform {
 
-std::uint32_t tickCount()
+std::int64_t monotonicMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms = std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms); // wraps like the system's tick count
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::uint32_t tickCount()
+{
+    return static_cast<std::uint32_t>(monotonicMs()); // wraps like the system's tick count
 }
 
 double secondsSinceMidnight()

@@ -1,9 +1,12 @@
 #include "platform/IcmpEcho.h"
 
+#include "platform/Clock.h"
 #include "platform/IcmpHelper.h"
 
 #include <algorithm>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -11,6 +14,8 @@ namespace platform
 
 namespace
 {
+
+constexpr std::int64_t kPingRetryMs = 5000;
 
 EchoPath pathFromEnvironment()
 {
@@ -35,6 +40,78 @@ const unsigned char* bytes(const QByteArray& data)
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
+// The network namespace the calling thread is in; 0 when it cannot be told.
+std::uint64_t currentNetns()
+{
+    struct stat st{};
+    if (::stat("/proc/thread-self/ns/net", &st) != 0)
+        return 0;
+    return std::uint64_t(st.st_ino);
+}
+
+// Opening a socket per echo costs more than the echo itself: the socket stays open for
+// the next one, in the namespace it was made in.
+struct KeptSocket {
+    int fd = -1;
+    std::uint16_t identifier = 0; // raw sockets: ours, filtered by the kernel
+    std::uint64_t netns = 0;
+
+    bool isOpen() const { return fd >= 0; }
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    void checkNamespace(std::uint64_t now)
+    {
+        if (fd >= 0 && netns != now)
+            close();
+    }
+    ~KeptSocket() { close(); }
+};
+
+struct Kept {
+    KeptSocket ping;
+    KeptSocket raw;
+    std::int64_t pingRefusedAt = 0;
+    bool pingRefused = false;
+
+    bool openPing(std::uint64_t netns, bool forced)
+    {
+        // A refusal (the system's ping group range) is remembered for a while rather than
+        // asked again at every echo.
+        const std::int64_t now = monotonicMs();
+        if (!forced && pingRefused && now - pingRefusedAt < kPingRetryMs)
+            return false;
+        const int fd = icmp::openPingSocket();
+        if (fd < 0) {
+            pingRefused = errno == EACCES || errno == EPERM;
+            pingRefusedAt = now;
+            return false;
+        }
+        pingRefused = false;
+        ping.fd = fd;
+        ping.netns = netns;
+        return true;
+    }
+
+    bool openRaw(std::uint64_t netns)
+    {
+        const int fd = icmp::openRawSocket();
+        if (fd < 0)
+            return false;
+        // Every raw ICMP socket sees every reply: a random identifier keeps ours apart.
+        raw.identifier = static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(65536));
+        icmp::keepOnlyIdentifier(fd, raw.identifier);
+        raw.fd = fd;
+        raw.netns = netns;
+        return true;
+    }
+};
+
+thread_local Kept t_kept;
+
 EchoReply failure()
 {
     EchoReply r;
@@ -56,31 +133,34 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
     if (path == EchoPath::Automatic)
         path = pathFromEnvironment();
     const std::uint16_t sequence = nextSequence();
+    Kept& kept = t_kept;
+    const std::uint64_t netns = currentNetns();
+    kept.ping.checkNamespace(netns);
+    kept.raw.checkNamespace(netns);
 
-    if (path == EchoPath::Automatic || path == EchoPath::PingSocket) {
-        const int fd = icmp::openPingSocket();
-        if (fd >= 0) {
-            const EchoReply r = icmp::echoOnPingSocket(fd, address, bytes(data), std::size_t(data.size()),
-                                                       ttl, timeoutMs, sequence);
-            ::close(fd);
-            return r;
-        }
-        if (path == EchoPath::PingSocket)
-            return failure();
+    const bool automatic = path == EchoPath::Automatic;
+    // A socket already open serves first; else a ping socket, else a raw one.
+    bool usePing = (automatic || path == EchoPath::PingSocket) && kept.ping.isOpen();
+    bool useRaw = !usePing && (automatic || path == EchoPath::RawSocket) && kept.raw.isOpen();
+    if (!usePing && !useRaw && (automatic || path == EchoPath::PingSocket))
+        usePing = kept.openPing(netns, path == EchoPath::PingSocket);
+    if (!usePing && !useRaw && (automatic || path == EchoPath::RawSocket))
+        useRaw = kept.openRaw(netns);
+
+    if (usePing || useRaw) {
+        KeptSocket& k = usePing ? kept.ping : kept.raw;
+        icmp::drainSocket(k.fd);
+        const EchoReply r =
+            usePing ? icmp::echoOnPingSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
+                                             timeoutMs, sequence)
+                    : icmp::echoOnRawSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
+                                            timeoutMs, k.identifier, sequence);
+        if (netns == 0)
+            k.close(); // no way to tell a later namespace change: not kept
+        return r;
     }
-    if (path == EchoPath::Automatic || path == EchoPath::RawSocket) {
-        const int fd = icmp::openRawSocket();
-        if (fd >= 0) {
-            // Every raw ICMP socket sees every reply: a random identifier keeps ours apart.
-            const auto identifier = static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(65536));
-            const EchoReply r = icmp::echoOnRawSocket(fd, address, bytes(data), std::size_t(data.size()), ttl,
-                                                      timeoutMs, identifier, sequence);
-            ::close(fd);
-            return r;
-        }
-        if (path == EchoPath::RawSocket)
-            return failure();
-    }
+    if (path == EchoPath::PingSocket || path == EchoPath::RawSocket)
+        return failure();
     return IcmpHelper::instance().echo(address, data, ttl, timeoutMs);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/IcmpHelper.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <poll.h>
 #include <QFile>
 #include <spawn.h>
@@ -20,13 +20,6 @@ namespace platform
 
 namespace
 {
-
-std::int64_t nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // How long the helper may take beyond the echo's own time-out before it counts as stuck.
 constexpr int kGraceMs = 2000;
@@ -56,9 +49,9 @@ QString IcmpHelper::helperPath()
 bool IcmpHelper::start()
 {
     end();
-    if (nowMs() < m_retryAt)
+    if (monotonicMs() < m_retryAt)
         return false;
-    m_retryAt = nowMs() + kRetryMs;
+    m_retryAt = monotonicMs() + kRetryMs;
     const QByteArray path = QFile::encodeName(helperPath());
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0)
@@ -109,7 +102,7 @@ void IcmpHelper::end()
 
 bool IcmpHelper::readLine(QByteArray& line, int timeoutMs)
 {
-    const std::int64_t deadline = nowMs() + timeoutMs;
+    const std::int64_t deadline = monotonicMs() + timeoutMs;
     for (;;) {
         const qsizetype nl = m_pending.indexOf('\n');
         if (nl >= 0) {
@@ -119,7 +112,7 @@ bool IcmpHelper::readLine(QByteArray& line, int timeoutMs)
         }
         if (m_pending.size() > kMaxLine)
             return false;
-        const std::int64_t left = deadline - nowMs();
+        const std::int64_t left = deadline - monotonicMs();
         if (left <= 0)
             return false;
         pollfd p{m_fd, POLLIN, 0};

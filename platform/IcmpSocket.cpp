@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <linux/errqueue.h>
+#include <linux/filter.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -176,6 +177,45 @@ int openRawSocket()
     return fd;
 }
 
+bool keepOnlyIdentifier(int fd, std::uint16_t identifier)
+{
+    // Seen from the IP header: X = header length; an echo reply must carry our identifier,
+    // any other type passes (ICMP_FILTER has already kept only replies and errors).
+    sock_filter code[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kEchoReply, 0, 3),
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0xffffffffu),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
+void drainSocket(int fd)
+{
+    static thread_local std::vector<unsigned char> buf(65536);
+    // Bounded: a flood cannot keep us here.
+    for (int guard = 0; guard < 256; ++guard) {
+        char control[512];
+        iovec iov{buf.data(), buf.size()};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        if (recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0 && errno != EINTR)
+            break;
+    }
+    for (int guard = 0; guard < 256; ++guard) {
+        // A pending socket error is returned (and cleared) by one read: go on after it.
+        if (recv(fd, buf.data(), buf.size(), MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+    }
+}
+
 EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size, int ttl,
                           int timeoutMs, std::uint16_t identifier, std::uint16_t sequence)
 {
@@ -187,9 +227,6 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
     if (!validTtl(ttl) || timeoutMs < 0)
         return r;
     static thread_local std::vector<unsigned char> buf(65536);
-    // A socket kept between echoes holds other pings' traffic: drop it before sending.
-    while (recv(fd, buf.data(), buf.size(), MSG_DONTWAIT) >= 0) {
-    }
     const auto pkt = echoRequest(data, size, identifier, sequence, true);
     const std::int64_t start = nowNs();
     if (!sendRequest(fd, address, pkt, ttl, r))

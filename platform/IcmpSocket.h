@@ -45,6 +45,12 @@ namespace icmp
 int openPingSocket();
 // Raw ICMP socket; -1 with errno when the process lacks the privilege.
 int openRawSocket();
+// Lets the kernel drop, on a raw socket, echo replies that do not carry `identifier`: a
+// socket kept open would otherwise queue every other ping's replies. False if refused.
+bool keepOnlyIdentifier(int fd, std::uint16_t identifier);
+// Empties a kept socket of what came after its last echo (late replies, ICMP errors and
+// the pending socket error they leave, which would fail the next send).
+void drainSocket(int fd);
 
 // One echo of `size` bytes on an open socket, waiting (poll, no spinning) at most
 // timeoutMs for its answer or an ICMP error about it. TTL is 1..255.

@@ -40,6 +40,8 @@ private slots:
     void delayedReply();
     void unreachable_data();
     void unreachable();
+    void lateAnswers_data();
+    void lateAnswers();
     void sentRequest_data();
     void sentRequest();
     void notSent_data();
@@ -170,6 +172,41 @@ void TestEcho::unreachable()
     QCOMPARE(r.status, std::uint32_t(platform::EchoHostUnreachable));
     QCOMPARE(r.from, heldAddress(10, 203, 61, 2));
     QVERIFY(r.roundTripMs >= 5 && r.roundTripMs < 2000);
+}
+
+// The socket stays open from one echo to the next: what arrives for an echo that has
+// already timed out must neither fail the next echo nor be taken for its answer.
+void TestEcho::lateAnswers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("ping socket") << u"ping"_qs;
+    QTest::newRow("raw socket") << u"raw"_qs;
+    QTest::newRow("helper") << u"helper"_qs;
+}
+
+void TestEcho::lateAnswers()
+{
+    QFETCH(QString, path);
+    ENTER_NAMESPACE(m_client);
+    SKIP_IF(echoPathUnavailable(path));
+    const std::uint32_t host = heldAddress(10, 203, 61, 2);
+    const QByteArray data(32, 'A');
+
+    // An error that comes while no echo waits leaves the socket an error to report.
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("unreachable"), 300),
+             qPrintable(m_responder.error()));
+    QCOMPARE(platform::icmpEcho(host, data, 50, 100, echoPath(path)).status,
+             std::uint32_t(platform::EchoTimedOut));
+    QTest::qWait(450);
+    m_responder.stop();
+
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), 300), qPrintable(m_responder.error()));
+    QCOMPARE(platform::icmpEcho(host, data, 50, 100, echoPath(path)).status,
+             std::uint32_t(platform::EchoTimedOut));
+    // The first echo's reply comes 200 ms into this one.
+    const auto r = platform::icmpEcho(host, data, 50, 2000, echoPath(path));
+    QCOMPARE(r.status, std::uint32_t(platform::EchoSuccess));
+    QVERIFY2(r.roundTripMs >= 300 && r.roundTripMs < 2000, qPrintable(QString::number(r.roundTripMs)));
 }
 
 void TestEcho::sentRequest_data()

@@ -131,6 +131,7 @@ int main()
     std::uint16_t identifier = 0;
     if (getrandom(&identifier, sizeof identifier, 0) != sizeof identifier)
         identifier = static_cast<std::uint16_t>(getpid());
+    platform::icmp::keepOnlyIdentifier(sock, identifier);
     std::uint16_t sequence = 0;
 
     std::string pending;
@@ -154,9 +155,11 @@ int main()
         Request req;
         platform::EchoReply r;
         r.status = platform::EchoGeneralFailure;
-        if (parseRequest(line, req))
+        if (parseRequest(line, req)) {
+            platform::icmp::drainSocket(sock);
             r = platform::icmp::echoOnRawSocket(sock, req.address, req.data.data(), req.data.size(), req.ttl,
                                                 req.timeoutMs, identifier, ++sequence);
+        }
         char from[16];
         platform::icmp::formatAddress(r.from, from);
         if (!writeAll(std::to_string(r.status) + ' ' + std::to_string(r.roundTripMs) + ' ' + from + '\n'))
