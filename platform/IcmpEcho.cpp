@@ -149,7 +149,6 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
 
     if (usePing || useRaw) {
         KeptSocket& k = usePing ? kept.ping : kept.raw;
-        icmp::drainSocket(k.fd);
         const EchoReply r =
             usePing ? icmp::echoOnPingSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
                                              timeoutMs, sequence)

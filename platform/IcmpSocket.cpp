@@ -124,10 +124,16 @@ bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>
         return false;
     }
     const sockaddr_in to = toSockaddr(address);
-    ssize_t n;
-    do
-        n = sendto(fd, pkt.data(), pkt.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = -1;
+    // A socket kept from earlier echoes may hold an error left by a late answer, which the
+    // send reports instead of sending: the socket is emptied and the send tried once more.
+    for (int attempt = 0; attempt < 2 && n < 0; ++attempt) {
+        if (attempt)
+            drainSocket(fd);
+        do
+            n = sendto(fd, pkt.data(), pkt.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        while (n < 0 && errno == EINTR);
+    }
     if (n < 0) {
         r.status = statusOfSendError(errno);
         return false;

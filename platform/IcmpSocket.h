@@ -49,7 +49,7 @@ int openRawSocket();
 // socket kept open would otherwise queue every other ping's replies. False if refused.
 bool keepOnlyIdentifier(int fd, std::uint16_t identifier);
 // Empties a kept socket of what came after its last echo (late replies, ICMP errors and
-// the pending socket error they leave, which would fail the next send).
+// the pending socket error they leave). The echoes below do it when a send fails.
 void drainSocket(int fd);
 
 // One echo of `size` bytes on an open socket, waiting (poll, no spinning) at most

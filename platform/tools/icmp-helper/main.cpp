@@ -155,11 +155,9 @@ int main()
         Request req;
         platform::EchoReply r;
         r.status = platform::EchoGeneralFailure;
-        if (parseRequest(line, req)) {
-            platform::icmp::drainSocket(sock);
+        if (parseRequest(line, req))
             r = platform::icmp::echoOnRawSocket(sock, req.address, req.data.data(), req.data.size(), req.ttl,
                                                 req.timeoutMs, identifier, ++sequence);
-        }
         char from[16];
         platform::icmp::formatAddress(r.from, from);
         if (!writeAll(std::to_string(r.status) + ' ' + std::to_string(r.roundTripMs) + ' ' + from + '\n'))
