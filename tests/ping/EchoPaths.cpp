@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <QFileInfo>
+#include <QTest>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +42,14 @@ QString echoPathUnavailable(const QString& name)
             return QStringLiteral("the helper's capability cannot be checked without root");
     }
     return {};
+}
+
+void addEchoPathRows()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("ping socket") << QStringLiteral("ping");
+    QTest::newRow("raw socket") << QStringLiteral("raw");
+    QTest::newRow("helper") << QStringLiteral("helper");
 }
 
 void forceEchoPath(const QString& name)

@@ -7,6 +7,8 @@
 platform::EchoPath echoPath(const QString& name);
 // Why the path cannot be used by this process here; empty when it can.
 QString echoPathUnavailable(const QString& name);
+// One data row per forced way out ("ping", "raw", "helper") in a column "path".
+void addEchoPathRows();
 // Forces the path for mPing (through NORVANE_ICMP_PATH); an empty name lets it choose.
 void forceEchoPath(const QString& name);
 // The held address of "a.b.c.d".

@@ -149,10 +149,7 @@ void TestEcho::delayedReply()
 
 void TestEcho::unreachable_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("ping socket") << u"ping"_qs;
-    QTest::newRow("raw socket") << u"raw"_qs;
-    QTest::newRow("helper") << u"helper"_qs;
+    addEchoPathRows();
 }
 
 void TestEcho::unreachable()
@@ -178,10 +175,7 @@ void TestEcho::unreachable()
 // already timed out must neither fail the next echo nor be taken for its answer.
 void TestEcho::lateAnswers_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("ping socket") << u"ping"_qs;
-    QTest::newRow("raw socket") << u"raw"_qs;
-    QTest::newRow("helper") << u"helper"_qs;
+    addEchoPathRows();
 }
 
 void TestEcho::lateAnswers()

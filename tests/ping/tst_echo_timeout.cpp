@@ -70,10 +70,7 @@ void TestEchoTimeout::cleanupTestCase()
 
 void TestEchoTimeout::noAnswer_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("ping socket") << u"ping"_qs;
-    QTest::newRow("raw socket") << u"raw"_qs;
-    QTest::newRow("helper") << u"helper"_qs;
+    addEchoPathRows();
 }
 
 void TestEchoTimeout::noAnswer()
