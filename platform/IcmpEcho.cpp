@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -40,21 +39,11 @@ const unsigned char* bytes(const QByteArray& data)
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
-// The network namespace the calling thread is in; 0 when it cannot be told.
-std::uint64_t currentNetns()
-{
-    struct stat st{};
-    if (::stat("/proc/thread-self/ns/net", &st) != 0)
-        return 0;
-    return std::uint64_t(st.st_ino);
-}
-
 // Opening a socket per echo costs more than the echo itself: the socket stays open for
-// the next one, in the namespace it was made in.
+// the next one.
 struct KeptSocket {
     int fd = -1;
     std::uint16_t identifier = 0; // raw sockets: ours, filtered by the kernel
-    std::uint64_t netns = 0;
 
     bool isOpen() const { return fd >= 0; }
     void close()
@@ -62,11 +51,6 @@ struct KeptSocket {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
-    }
-    void checkNamespace(std::uint64_t now)
-    {
-        if (fd >= 0 && netns != now)
-            close();
     }
     ~KeptSocket() { close(); }
 };
@@ -77,7 +61,7 @@ struct Kept {
     std::int64_t pingRefusedAt = 0;
     bool pingRefused = false;
 
-    bool openPing(std::uint64_t netns, bool forced)
+    bool openPing(bool forced)
     {
         // A refusal (the system's ping group range) is remembered for a while rather than
         // asked again at every echo.
@@ -92,11 +76,10 @@ struct Kept {
         }
         pingRefused = false;
         ping.fd = fd;
-        ping.netns = netns;
         return true;
     }
 
-    bool openRaw(std::uint64_t netns)
+    bool openRaw()
     {
         const int fd = icmp::openRawSocket();
         if (fd < 0)
@@ -105,7 +88,6 @@ struct Kept {
         raw.identifier = static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(65536));
         icmp::keepOnlyIdentifier(fd, raw.identifier);
         raw.fd = fd;
-        raw.netns = netns;
         return true;
     }
 };
@@ -134,18 +116,15 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
         path = pathFromEnvironment();
     const std::uint16_t sequence = nextSequence();
     Kept& kept = t_kept;
-    const std::uint64_t netns = currentNetns();
-    kept.ping.checkNamespace(netns);
-    kept.raw.checkNamespace(netns);
 
     const bool automatic = path == EchoPath::Automatic;
     // A socket already open serves first; else a ping socket, else a raw one.
     bool usePing = (automatic || path == EchoPath::PingSocket) && kept.ping.isOpen();
     bool useRaw = !usePing && (automatic || path == EchoPath::RawSocket) && kept.raw.isOpen();
     if (!usePing && !useRaw && (automatic || path == EchoPath::PingSocket))
-        usePing = kept.openPing(netns, path == EchoPath::PingSocket);
+        usePing = kept.openPing(path == EchoPath::PingSocket);
     if (!usePing && !useRaw && (automatic || path == EchoPath::RawSocket))
-        useRaw = kept.openRaw(netns);
+        useRaw = kept.openRaw();
 
     if (usePing || useRaw) {
         KeptSocket& k = usePing ? kept.ping : kept.raw;
@@ -154,13 +133,18 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
                                              timeoutMs, sequence)
                     : icmp::echoOnRawSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
                                             timeoutMs, k.identifier, sequence);
-        if (netns == 0)
-            k.close(); // no way to tell a later namespace change: not kept
         return r;
     }
     if (path == EchoPath::PingSocket || path == EchoPath::RawSocket)
         return failure();
     return IcmpHelper::instance().echo(address, data, ttl, timeoutMs);
+}
+
+void closeEchoSockets()
+{
+    t_kept.ping.close();
+    t_kept.raw.close();
+    t_kept.pingRefused = false;
 }
 
 } // namespace platform

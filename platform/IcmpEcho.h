@@ -20,4 +20,9 @@ enum class EchoPath { Automatic, PingSocket, RawSocket, Helper };
 EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int timeoutMs,
                    EchoPath path = EchoPath::Automatic);
 
+// Closes the sockets that echoes of the calling thread keep open from one to the next; the
+// next echo opens new ones. A socket belongs to the network namespace it was made in: a
+// thread that moves to another calls this first.
+void closeEchoSockets();
+
 } // namespace platform

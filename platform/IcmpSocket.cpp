@@ -113,17 +113,25 @@ bool isErrorType(unsigned char type)
            type == kParameterProblem;
 }
 
-// Sends the request; on failure fills the reply's status and returns false.
+// Sends the request with its TTL (as ancillary data: no option call per echo); on failure
+// fills the reply's status and returns false.
 bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>& pkt, int ttl, EchoReply& r)
 {
-    // No option but the TTL: type of service 0 and no "don't fragment" flag.
-    const int noDf = IP_PMTUDISC_DONT;
-    setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &noDf, sizeof noDf);
-    if (setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) < 0) {
-        r.status = EchoGeneralFailure;
-        return false;
-    }
-    const sockaddr_in to = toSockaddr(address);
+    sockaddr_in to = toSockaddr(address);
+    iovec iov{const_cast<unsigned char*>(pkt.data()), pkt.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_TTL;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &ttl, sizeof ttl);
     ssize_t n = -1;
     // A socket kept from earlier echoes may hold an error left by a late answer, which the
     // send reports instead of sending: the socket is emptied and the send tried once more.
@@ -131,7 +139,7 @@ bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>
         if (attempt)
             drainSocket(fd);
         do
-            n = sendto(fd, pkt.data(), pkt.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            n = sendmsg(fd, &msg, 0);
         while (n < 0 && errno == EINTR);
     }
     if (n < 0) {
@@ -139,6 +147,13 @@ bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>
         return false;
     }
     return true;
+}
+
+// No option but the TTL: type of service 0 and no "don't fragment" flag.
+void setRequestOptions(int fd)
+{
+    const int noDf = IP_PMTUDISC_DONT;
+    setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &noDf, sizeof noDf);
 }
 
 // Waits for the socket to be readable (or to have an error queued) until the deadline.
@@ -167,13 +182,26 @@ bool validTtl(int ttl)
 
 int openPingSocket()
 {
-    return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0) {
+        setRequestOptions(fd);
+        // ICMP errors about our requests come to the error queue.
+        const int on = 1;
+        if (setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) < 0) {
+            const int err = errno;
+            close(fd);
+            errno = err;
+            return -1;
+        }
+    }
+    return fd;
 }
 
 int openRawSocket()
 {
     const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
+        setRequestOptions(fd);
         // Only what can answer an echo wakes us: other pings' traffic stays in the kernel.
         icmp_filter filter{};
         filter.data = ~((1u << kEchoReply) | (1u << kUnreachable) | (1u << kSourceQuench) |
@@ -305,9 +333,6 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
         return r;
     }
     if (!validTtl(ttl) || timeoutMs < 0)
-        return r;
-    const int on = 1;
-    if (setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) < 0)
         return r;
     // The kernel fills in the identifier (the socket's port) and the checksum.
     const auto pkt = echoRequest(data, size, 0, sequence, false);

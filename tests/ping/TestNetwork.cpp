@@ -1,5 +1,7 @@
 #include "TestNetwork.h"
 
+#include "platform/IcmpEcho.h"
+
 #include <fcntl.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +142,8 @@ bool TestNetwork::enter(const QString& ns)
             ::close(fd);
         return false;
     }
+    // Sockets kept by earlier echoes stay in the namespace they were made in.
+    platform::closeEchoSockets();
     const bool ok = setns(fd, CLONE_NEWNET) == 0;
     ::close(fd);
     if (!ok)
@@ -150,6 +154,7 @@ bool TestNetwork::enter(const QString& ns)
 void TestNetwork::leave()
 {
     if (m_home >= 0) {
+        platform::closeEchoSockets();
         setns(m_home, CLONE_NEWNET);
         ::close(m_home);
         m_home = -1;
