@@ -126,15 +126,12 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
     if (!usePing && !useRaw && (automatic || path == EchoPath::RawSocket))
         useRaw = kept.openRaw();
 
-    if (usePing || useRaw) {
-        KeptSocket& k = usePing ? kept.ping : kept.raw;
-        const EchoReply r =
-            usePing ? icmp::echoOnPingSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
-                                             timeoutMs, sequence)
-                    : icmp::echoOnRawSocket(k.fd, address, bytes(data), std::size_t(data.size()), ttl,
-                                            timeoutMs, k.identifier, sequence);
-        return r;
-    }
+    if (usePing)
+        return icmp::echoOnPingSocket(kept.ping.fd, address, bytes(data), std::size_t(data.size()), ttl,
+                                      timeoutMs, sequence);
+    if (useRaw)
+        return icmp::echoOnRawSocket(kept.raw.fd, address, bytes(data), std::size_t(data.size()), ttl,
+                                     timeoutMs, kept.raw.identifier, sequence);
     if (path == EchoPath::PingSocket || path == EchoPath::RawSocket)
         return failure();
     return IcmpHelper::instance().echo(address, data, ttl, timeoutMs);
