@@ -4,6 +4,8 @@
 #include "ui/Image.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace ui
 {
@@ -83,6 +85,60 @@ void Label::fitText()
 {
     if (m_autoSize)
         resize(sizeHint());
+}
+
+// Labels are repainted far more often than their captions change (those over the monitor's
+// graph with every echo once it scrolls): the caption is laid out and drawn once into a
+// transparent image, which each repaint shows again.
+bool Label::canCacheText() const
+{
+    return textFormat() == Qt::PlainText && frameWidth() == 0 && margin() == 0 && indent() < 0 &&
+           pixmap().isNull() && !movie() && !(textInteractionFlags() & Qt::TextSelectableByMouse) &&
+           !buddy();
+}
+
+int Label::textFlags() const
+{
+    // As the label itself draws plain text.
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    int align = int(alignment()) | Qt::TextExpandTabs;
+    if (wordWrap())
+        align |= Qt::TextWordWrap;
+    return int(QStyle::visualAlignment(direction, Qt::Alignment(align))) |
+           (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    if (!canCacheText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QPalette pal = palette();
+    TextKey key{text(),     size(),      font(),       pal.cacheKey(), int(pal.currentColorGroup()),
+                isEnabled(), textFlags(), devicePixelRatioF(), style()};
+    if (!(key == m_textKey) || m_textImage.isNull()) {
+        m_textKey = key;
+        m_textImage = QImage();
+        if (!key.text.isEmpty() && !key.size.isEmpty()) {
+            QImage image((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.ratio);
+            // The widget's resolution, so that the font has the same size in pixels.
+            image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+            image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setFont(key.font);
+            style()->drawItemText(&p, contentsRect(), key.flags, pal, key.enabled, key.text, foregroundRole());
+            p.end();
+            m_textImage = image;
+        }
+    }
+    if (m_textImage.isNull())
+        return;
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawImage(0, 0, m_textImage);
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QLabel>
 
 namespace ui
@@ -32,12 +33,31 @@ signals:
     void MouseMove(int button, int shift, int x, int y);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // What the drawn caption depends on: while it holds, the cached drawing is shown again.
+    struct TextKey {
+        QString text;
+        QSize size;
+        QFont font;
+        qint64 palette = 0;
+        int colourGroup = 0;
+        bool enabled = true;
+        int flags = 0;
+        qreal ratio = 1;
+        const void* style = nullptr;
+        bool operator==(const TextKey&) const = default;
+    };
+
     bool m_autoSize = false;
+    TextKey m_textKey;
+    QImage m_textImage;
     void fitText();
+    bool canCacheText() const;
+    int textFlags() const;
 };
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <memory>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -262,6 +263,88 @@ private slots:
         QVERIFY(wide > 30);
         l.setCaption(u"3 s"_s);
         QVERIFY(l.width() < wide);
+    }
+
+    // A label draws its caption once and shows that drawing again at each repaint: what it
+    // shows must be what the toolkit's own label draws, pixel for pixel, also after a change.
+    void labelDrawsAsQLabel_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("enabled");
+        const int topLeft = Qt::AlignLeft | Qt::AlignTop;
+        QTest::newRow("scale label over the graph")
+            << u"t Max (250 ms)"_s << u"t Max (1000 ms)"_s << 7.0 << false << topLeft << true
+            << QColor(Qt::white) << true;
+        QTest::newRow("value, bold, right")
+            << u"12"_s << u"999"_s << 8.25 << true << int(Qt::AlignRight | Qt::AlignVCenter) << true
+            << QColor(0, 0, 128) << true;
+        QTest::newRow("opaque, centred")
+            << u"Adresse IP indisponible"_s << u"192.0.2.10"_s << 8.25 << false << int(Qt::AlignCenter)
+            << false << QColor(Qt::black) << true;
+        QTest::newRow("wrapped over three lines")
+            << u"Votre connexion semble lente : vérifiez les réglages du modem et recommencez."_s
+            << u"Terminé."_s << 8.25 << false << topLeft << true << QColor(Qt::black) << true;
+        QTest::newRow("disabled") << u"Valider"_s << u"Annuler"_s << 8.25 << false << topLeft << true
+                                  << QColor(Qt::black) << false;
+        QTest::newRow("empty, then a caption") << QString() << u"0 ms"_s << 8.25 << false << topLeft << true
+                                               << QColor(Qt::black) << true;
+    }
+
+    void labelDrawsAsQLabel()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, changed);
+        QFETCH(qreal, points);
+        QFETCH(bool, bold);
+        QFETCH(int, align);
+        QFETCH(bool, transparent);
+        QFETCH(QColor, ink);
+        QFETCH(bool, enabled);
+        const QRect place(3, 4, 150, 40);
+        auto makeBack = [] {
+            auto* w = new QWidget;
+            w->resize(160, 50);
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Window, QColor(40, 90, 60));
+            w->setPalette(pal);
+            w->setAutoFillBackground(true);
+            return w;
+        };
+        std::unique_ptr<QWidget> oursBack(makeBack()), theirsBack(makeBack());
+        auto* ours = new ui::Label(oursBack.get(), place, caption);
+        ours->setPointSize(points);
+        ours->setBold(bold);
+        ours->setAlignment(Qt::Alignment(align));
+        ours->setForeColor(ink);
+        if (!transparent)
+            ours->setBackColor(QColor(230, 230, 230));
+        ours->setEnabled(enabled);
+        auto* theirs = new QLabel(theirsBack.get());
+        auto copy = [&] {
+            theirs->setGeometry(ours->geometry());
+            theirs->setTextFormat(Qt::PlainText);
+            theirs->setWordWrap(ours->wordWrap());
+            theirs->setAlignment(ours->alignment());
+            theirs->setFont(ours->font());
+            theirs->setPalette(ours->palette());
+            theirs->setAutoFillBackground(ours->autoFillBackground());
+            theirs->setEnabled(ours->isEnabled());
+            theirs->setText(ours->caption());
+        };
+        copy();
+        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
+        ours->setCaption(changed);
+        copy();
+        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
+        ours->setForeColor(QColor(200, 30, 30));
+        copy();
+        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
     }
 
     void timer()
