@@ -267,8 +267,10 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
         return r;
     const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
 
-    for (;;) {
-        const short ev = waitReadable(fd, deadline);
+    // A near host (this machine, the LAN) has often answered before the send returns: read
+    // first, wait only when nothing is there.
+    for (bool first = true;; first = false) {
+        const short ev = first ? short(POLLIN) : waitReadable(fd, deadline);
         if (ev == 0)
             break;
         if (ev & POLLNVAL)
@@ -347,8 +349,10 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
     const std::uint16_t identifier = ntohs(self.sin_port);
 
     static thread_local std::vector<unsigned char> buf(65536);
-    for (;;) {
-        const short ev = waitReadable(fd, deadline);
+    // A near host (this machine, the LAN) has often answered before the send returns: read
+    // first, wait only when nothing is there.
+    for (bool first = true;; first = false) {
+        const short ev = first ? short(POLLIN) : waitReadable(fd, deadline);
         if (ev == 0)
             break;
         if (ev & POLLNVAL)
