@@ -1,9 +1,10 @@
 #include "platform/Clock.h"
 
-#include <QTime>
 #include <ctime>
+#include <QTime>
 
-namespace platform {
+namespace platform
+{
 
 std::int64_t monotonicMs()
 {

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the system tick count.
 std::uint32_t tickCount();

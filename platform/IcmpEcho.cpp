@@ -4,8 +4,8 @@
 #include "platform/IcmpHelper.h"
 
 #include <algorithm>
-#include <QRandomGenerator>
 #include <cerrno>
+#include <QRandomGenerator>
 #include <unistd.h>
 
 namespace platform

@@ -93,8 +93,7 @@ void Label::fitText()
 bool Label::canCacheText() const
 {
     return textFormat() == Qt::PlainText && frameWidth() == 0 && margin() == 0 && indent() < 0 &&
-           pixmap().isNull() && !movie() && !(textInteractionFlags() & Qt::TextSelectableByMouse) &&
-           !buddy();
+           pixmap().isNull() && !movie() && !(textInteractionFlags() & Qt::TextSelectableByMouse) && !buddy();
 }
 
 int Label::textFlags() const
@@ -115,8 +114,16 @@ void Label::paintEvent(QPaintEvent* event)
         return;
     }
     const QPalette pal = palette();
-    TextKey key{text(),     size(),      font(),       pal.cacheKey(), int(pal.currentColorGroup()),
-                isEnabled(), textFlags(), devicePixelRatioF(), style()};
+    TextKey key{text(),
+                size(),
+                font(),
+                pal.cacheKey(),
+                int(pal.currentColorGroup()),
+                isEnabled(),
+                textFlags(),
+                devicePixelRatioF(),
+                logicalDpiY(),
+                style()};
     if (!(key == m_textKey) || m_textImage.isNull()) {
         m_textKey = key;
         m_textImage = QImage();
@@ -129,7 +136,8 @@ void Label::paintEvent(QPaintEvent* event)
             image.fill(Qt::transparent);
             QPainter p(&image);
             p.setFont(key.font);
-            style()->drawItemText(&p, contentsRect(), key.flags, pal, key.enabled, key.text, foregroundRole());
+            style()->drawItemText(&p, contentsRect(), key.flags, pal, key.enabled, key.text,
+                                  foregroundRole());
             p.end();
             m_textImage = image;
         }

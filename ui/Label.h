@@ -48,6 +48,7 @@ private:
         bool enabled = true;
         int flags = 0;
         qreal ratio = 1;
+        int dpi = 0;
         const void* style = nullptr;
         bool operator==(const TextKey&) const = default;
     };

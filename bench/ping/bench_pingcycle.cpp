@@ -30,7 +30,7 @@ namespace
 
 struct Result {
     long echoes = 0;
-    double cpuMs = 0;  // user + system over the whole run
+    double cpuMs = 0; // user + system over the whole run
     double wallMs = 0;
     std::vector<double> echoUs; // CPU of single echoes (ours: every one; ping's: see below)
 };
@@ -76,8 +76,8 @@ public:
         const QByteArray out = QFile::encodeName(m_dir.filePath(QStringLiteral("ping.txt")));
         const QByteArray interval = QByteArray::number(delayMs / 1000.0, 'f', 3);
         const QByteArray deadline = QByteArray::number(seconds);
-        const char* argv[] = {"ping",      "-q",   "-n", "-i", interval.constData(), "-w", deadline.constData(),
-                              "127.0.0.1", nullptr};
+        const char* argv[] = {
+            "ping", "-q", "-n", "-i", interval.constData(), "-w", deadline.constData(), "127.0.0.1", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -238,9 +238,10 @@ void summary(int delay, const std::vector<Round>& rounds)
                     delay, mine, theirs, mine / theirs);
     const double myEcho = median(oursEcho), theirEcho = median(peerEcho);
     if (myEcho > 0 && theirEcho > 0 && oursWallPerEcho > 0)
-        std::printf("delay %d ms, one echo (median of all): Norvane %.1f us = %.2f %% of one core, ping %.1f us, "
-                    "%.2f x ping's\n",
-                    delay, myEcho, 100.0 * myEcho / oursWallPerEcho, theirEcho, myEcho / theirEcho);
+        std::printf(
+            "delay %d ms, one echo (median of all): Norvane %.1f us = %.2f %% of one core, ping %.1f us, "
+            "%.2f x ping's\n",
+            delay, myEcho, 100.0 * myEcho / oursWallPerEcho, theirEcho, myEcho / theirEcho);
     std::fflush(stdout);
 }
 

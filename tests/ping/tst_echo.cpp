@@ -194,7 +194,8 @@ void TestEcho::lateAnswers()
     QTest::qWait(450);
     m_responder.stop();
 
-    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), 300), qPrintable(m_responder.error()));
+    QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply"), 300),
+             qPrintable(m_responder.error()));
     QCOMPARE(platform::icmpEcho(host, data, 50, 100, echoPath(path)).status,
              std::uint32_t(platform::EchoTimedOut));
     // The first echo's reply comes 200 ms into this one.

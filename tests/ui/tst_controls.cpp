@@ -278,22 +278,20 @@ private slots:
         QTest::addColumn<QColor>("ink");
         QTest::addColumn<bool>("enabled");
         const int topLeft = Qt::AlignLeft | Qt::AlignTop;
-        QTest::newRow("scale label over the graph")
-            << u"t Max (250 ms)"_s << u"t Max (1000 ms)"_s << 7.0 << false << topLeft << true
-            << QColor(Qt::white) << true;
+        QTest::newRow("scale label over the graph") << u"t Max (250 ms)"_s << u"t Max (1000 ms)"_s << 7.0
+                                                    << false << topLeft << true << QColor(Qt::white) << true;
         QTest::newRow("value, bold, right")
             << u"12"_s << u"999"_s << 8.25 << true << int(Qt::AlignRight | Qt::AlignVCenter) << true
             << QColor(0, 0, 128) << true;
-        QTest::newRow("opaque, centred")
-            << u"Adresse IP indisponible"_s << u"192.0.2.10"_s << 8.25 << false << int(Qt::AlignCenter)
-            << false << QColor(Qt::black) << true;
+        QTest::newRow("opaque, centred") << u"Adresse IP indisponible"_s << u"192.0.2.10"_s << 8.25 << false
+                                         << int(Qt::AlignCenter) << false << QColor(Qt::black) << true;
         QTest::newRow("wrapped over three lines")
             << u"Votre connexion semble lente : vérifiez les réglages du modem et recommencez."_s
             << u"Terminé."_s << 8.25 << false << topLeft << true << QColor(Qt::black) << true;
         QTest::newRow("disabled") << u"Valider"_s << u"Annuler"_s << 8.25 << false << topLeft << true
                                   << QColor(Qt::black) << false;
-        QTest::newRow("empty, then a caption") << QString() << u"0 ms"_s << 8.25 << false << topLeft << true
-                                               << QColor(Qt::black) << true;
+        QTest::newRow("empty, then a caption")
+            << QString() << u"0 ms"_s << 8.25 << false << topLeft << true << QColor(Qt::black) << true;
     }
 
     void labelDrawsAsQLabel()
