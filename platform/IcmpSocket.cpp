@@ -107,6 +107,19 @@ std::vector<unsigned char> echoRequest(const unsigned char* data, std::size_t si
     return pkt;
 }
 
+// One buffer, an optional address and room for ancillary data.
+msghdr message(void* name, socklen_t nameLength, iovec* iov, void* control, std::size_t controlLength)
+{
+    msghdr msg{};
+    msg.msg_name = name;
+    msg.msg_namelen = nameLength;
+    msg.msg_iov = iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = controlLength;
+    return msg;
+}
+
 bool isErrorType(unsigned char type)
 {
     return type == kUnreachable || type == kSourceQuench || type == kTimeExceeded ||
@@ -120,13 +133,7 @@ bool sendRequest(int fd, std::uint32_t address, const std::vector<unsigned char>
     sockaddr_in to = toSockaddr(address);
     iovec iov{const_cast<unsigned char*>(pkt.data()), pkt.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    msghdr msg = message(&to, sizeof to, &iov, control, sizeof control);
     cmsghdr* c = CMSG_FIRSTHDR(&msg);
     c->cmsg_level = IPPROTO_IP;
     c->cmsg_type = IP_TTL;
@@ -235,11 +242,7 @@ void drainSocket(int fd)
     for (int guard = 0; guard < 256; ++guard) {
         char control[512];
         iovec iov{buf.data(), buf.size()};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
+        msghdr msg = message(nullptr, 0, &iov, control, sizeof control);
         if (recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0 && errno != EINTR)
             break;
     }
@@ -362,13 +365,7 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
             char control[512];
             sockaddr_in origin{};
             iovec iov{buf.data(), buf.size()};
-            msghdr msg{};
-            msg.msg_name = &origin;
-            msg.msg_namelen = sizeof origin;
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
+            msghdr msg = message(&origin, sizeof origin, &iov, control, sizeof control);
             const ssize_t n = recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
             if (n < 0) {
                 if (errno == EINTR)
