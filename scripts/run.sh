@@ -9,9 +9,5 @@ if [ -x "$prog/grant-icmp.sh" ]; then
     # The ICMP helper needs cap_net_raw where unprivileged ping sockets are not allowed.
     bash "$prog/grant-icmp.sh" || true
 fi
-if [ ! -x "$prog/Norvane.exe" ]; then
-    echo "Le moniteur Norvane n'est pas encore construit ($prog/Norvane.exe)."
-    exit 0
-fi
 cd "$prog"
 exec ./Norvane.exe
