@@ -9,6 +9,7 @@
 #include "Norvane/FrmIP.h"
 #include "Norvane/frmParams.h"
 #include "Norvane/FrmUpload.h"
+#include "Norvane/Habillage.h"
 #include "Norvane/mPing.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -123,14 +124,6 @@ const ui::SkinLayout& mainSkin()
         return s;
     }();
     return table;
-}
-
-QRect buttonPlace(const QString& name)
-{
-    for (const ui::SkinButton& b : mainSkin().buttons)
-        if (b.name == name)
-            return b.rect;
-    return {};
 }
 
 QString configPath()
@@ -286,7 +279,7 @@ void frmMain::buildControls()
     };
     for (const ButtonDef& d : defs) {
         const QString name = QString::fromLatin1(d.name);
-        auto* b = new ui::ImageButton(this, buttonPlace(name), d.tip);
+        ui::ImageButton* b = Habillage::button(this, table, name, d.tip);
         b->setObjectName(name);
         *d.slot = b;
         if (d.command)

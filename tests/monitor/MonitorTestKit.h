@@ -3,6 +3,7 @@
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
 #include "support/FreePort.h"
+#include "support/TempProgramFolder.h"
 
 #include <functional>
 #include <QCoreApplication>
@@ -19,6 +20,13 @@ inline QString closedSiteHost()
 {
     return QStringLiteral("127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
 }
+
+// What each window test runs in: a program folder of its own and a site host where nothing
+// listens.
+struct Surroundings {
+    testsupport::TempProgramFolder folder;
+    EnvSetting site{"NORVANE_SITE_HOST", closedSiteHost()};
+};
 
 // Gives the cycle fixed echo results in turn and stops it after the last one.
 // `beforeEach` sees the window as the previous pass left it.

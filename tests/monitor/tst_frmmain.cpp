@@ -3,7 +3,6 @@
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
 #include "support/NginxPeer.h"
-#include "support/TempProgramFolder.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
 #include "ui/TextBox.h"
@@ -41,25 +40,22 @@ private:
     void setIni(const QString& section, const QString& key, const QString& value);
     QString iniValue(const QString& section, const QString& key);
 
-    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
-    std::unique_ptr<EnvSetting> m_site;
+    std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<frmMain> m_win;
     ScriptedEchoes m_echoes;
 };
 
 void TstFrmMain::init()
 {
-    m_folder = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    m_site = std::make_unique<EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_env = std::make_unique<monitortest::Surroundings>();
+    QVERIFY(m_env->folder.isValid());
     m_echoes = ScriptedEchoes();
 }
 
 void TstFrmMain::cleanup()
 {
     m_win.reset();
-    m_site.reset();
-    m_folder.reset();
+    m_env.reset();
 }
 
 void TstFrmMain::loadWindow()
@@ -70,13 +66,13 @@ void TstFrmMain::loadWindow()
 
 void TstFrmMain::setIni(const QString& section, const QString& key, const QString& value)
 {
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     IniEcrit(section, key, value);
 }
 
 QString TstFrmMain::iniValue(const QString& section, const QString& key)
 {
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     return IniLit(section, key, QStringLiteral("<absent>"));
 }
 

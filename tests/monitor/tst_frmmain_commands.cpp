@@ -7,7 +7,6 @@
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
 #include "Norvane/FrmUpload.h"
-#include "support/TempProgramFolder.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
@@ -61,8 +60,7 @@ private:
     QString writeScript(const QString& fileName);
     int pictureState(ui::ImageButton* button, const ui::PictureArray& pictures) const;
 
-    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
-    std::unique_ptr<EnvSetting> m_site;
+    std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<ui::MessageBoxSeam> m_boxes;
     std::unique_ptr<frmMain> m_win;
 };
@@ -80,9 +78,8 @@ static QPoint centre(int x, int y, int w, int h)
 
 void TstFrmMainCommands::init()
 {
-    m_folder = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    m_site = std::make_unique<EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_env = std::make_unique<monitortest::Surroundings>();
+    QVERIFY(m_env->folder.isValid());
     m_boxes = std::make_unique<ui::MessageBoxSeam>();
 }
 
@@ -96,8 +93,7 @@ void TstFrmMainCommands::cleanup()
     if (quit)
         monitortest::clearQuitState();
     m_boxes.reset();
-    m_site.reset();
-    m_folder.reset();
+    m_env.reset();
 }
 
 void TstFrmMainCommands::loadWindow()
@@ -123,8 +119,8 @@ void TstFrmMainCommands::moveTo(const QPoint& clientPoint)
 // A program file that notes how it was started: the number of its arguments and its folder.
 QString TstFrmMainCommands::writeScript(const QString& fileName)
 {
-    const QString path = m_folder->filePath(fileName);
-    m_folder->writeFile(fileName, "#!/bin/sh\necho \"$# $(pwd)\" > \"$0.started\"\n");
+    const QString path = m_env->folder.filePath(fileName);
+    m_env->folder.writeFile(fileName, "#!/bin/sh\necho \"$# $(pwd)\" > \"$0.started\"\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     return path + QStringLiteral(".started");
 }
@@ -191,7 +187,7 @@ void TstFrmMainCommands::companionStarts()
     const QString marker = writeScript(file);
     loadWindow();
     clickAt(place);
-    QTRY_COMPARE(readText(marker), QStringLiteral("0 ") + m_folder->path());
+    QTRY_COMPARE(readText(marker), QStringLiteral("0 ") + m_env->folder.path());
     QCOMPARE(m_boxes->count(), 0);
     QVERIFY(m_win->isFormLoaded());
 }
@@ -199,8 +195,8 @@ void TstFrmMainCommands::companionStarts()
 void TstFrmMainCommands::missingCompanionIsNamedAndTheMonitorGoesOn()
 {
     loadWindow();
-    m_folder->writeFile(QStringLiteral("pallox.exe"), "not a program"); // present, not runnable
-    clickAt(centre(16, 94, 85, 55));                                    // kestrim.exe is missing
+    m_env->folder.writeFile(QStringLiteral("pallox.exe"), "not a program"); // present, not runnable
+    clickAt(centre(16, 94, 85, 55));                                        // kestrim.exe is missing
     clickAt(centre(16, 202, 85, 54));
     QCOMPARE(m_boxes->count(), 2);
     QVERIFY(m_boxes->records()[0].text.contains(QStringLiteral("kestrim.exe")));
@@ -238,7 +234,7 @@ void TstFrmMainCommands::updateWithNotice()
     QFETCH(bool, starts);
     // Found without regard to case, as the shipped name differs.
     const QString marker = writeScript(QStringLiteral("update.exe"));
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
     loadWindow();
     m_win->cConfig->tMax = 321;
@@ -247,7 +243,8 @@ void TstFrmMainCommands::updateWithNotice()
         QTRY_VERIFY(QFile::exists(marker));
         QVERIFY(!m_win->isFormLoaded()); // the quit sequence ran
         QVERIFY(!m_win->cConfig);
-        QCOMPARE(m_folder->readFile(QStringLiteral("pc.dat")).mid(4, 4), QByteArray("\x41\x01\x00\x00", 4));
+        QCOMPARE(m_env->folder.readFile(QStringLiteral("pc.dat")).mid(4, 4),
+                 QByteArray("\x41\x01\x00\x00", 4));
     } else {
         QVERIFY(m_win->isFormLoaded());
         QVERIFY(!QFile::exists(marker));
@@ -257,7 +254,7 @@ void TstFrmMainCommands::updateWithNotice()
 
 void TstFrmMainCommands::updaterThatCannotStartKeepsTheMonitor()
 {
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
     loadWindow();
     clickAt(centre(400, 245, 65, 20));
@@ -270,8 +267,8 @@ void TstFrmMainCommands::webSiteOpensTheSiteRoot()
 {
     // The browser is a script that notes the address it was given.
     const QString marker = writeScript(QStringLiteral("browser.sh"));
-    m_folder->writeFile(QStringLiteral("browser.sh"), "#!/bin/sh\necho \"$#|$1\" > \"$0.started\"\n");
-    EnvSetting browser("BROWSER", m_folder->filePath(QStringLiteral("browser.sh")));
+    m_env->folder.writeFile(QStringLiteral("browser.sh"), "#!/bin/sh\necho \"$#|$1\" > \"$0.started\"\n");
+    EnvSetting browser("BROWSER", m_env->folder.filePath(QStringLiteral("browser.sh")));
     EnvSetting site("NORVANE_SITE_HOST", QStringLiteral("www.exemple.test"));
     loadWindow();
     clickAt(centre(336, 245, 65, 20));
@@ -334,7 +331,7 @@ void TstFrmMainCommands::noticesOpenNotModal()
     QFETCH(QPoint, place);
     QFETCH(QString, notice);
     QFETCH(bool, topmost);
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
     loadWindow();
     m_win->show();
@@ -421,7 +418,7 @@ void TstFrmMainCommands::quitSavesTheUsersParameters()
     QVERIFY(!m_win->isFormLoaded());
     QVERIFY(m_win->bStop);
     QVERIFY(!m_win->cConfig);
-    const QByteArray pc = m_folder->readFile(QStringLiteral("pc.dat"));
+    const QByteArray pc = m_env->folder.readFile(QStringLiteral("pc.dat"));
     QVERIFY(pc.size() >= 74);
     QCOMPARE(pc.left(16), QByteArray("\x05\x00\x00\x00\x2c\x01\x00\x00\x96\x00\x00\x00\xfa\x00\x00\x00", 16));
 }

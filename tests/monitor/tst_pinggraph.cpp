@@ -1,6 +1,5 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
-#include "support/TempProgramFolder.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
 
@@ -35,8 +34,7 @@ private:
     void run(const QStringList& results);
     QRgb px(int x, int y) const { return m_win->pctGraph->image().pixel(x, y) & 0xffffff; }
 
-    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
-    std::unique_ptr<monitortest::EnvSetting> m_site;
+    std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<frmMain> m_win;
     ScriptedEchoes m_echoes;
 };
@@ -49,9 +47,8 @@ static constexpr QRgb kRed = 0xff0000;
 
 void TstPingGraph::init()
 {
-    m_folder = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    m_site = std::make_unique<monitortest::EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_env = std::make_unique<monitortest::Surroundings>();
+    QVERIFY(m_env->folder.isValid());
     m_win = std::make_unique<frmMain>();
     m_win->load();
     QVERIFY(m_win->cConfig);
@@ -63,8 +60,7 @@ void TstPingGraph::init()
 void TstPingGraph::cleanup()
 {
     m_win.reset();
-    m_site.reset();
-    m_folder.reset();
+    m_env.reset();
 }
 
 // Runs the cycle over the given results, as the resume button does.

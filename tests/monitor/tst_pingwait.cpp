@@ -2,7 +2,6 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
-#include "support/TempProgramFolder.h"
 #include "ui/Image.h"
 #include "ui/TextBox.h"
 
@@ -32,17 +31,15 @@ private slots:
 private:
     void clickAt(const QPoint& clientPoint);
 
-    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
-    std::unique_ptr<monitortest::EnvSetting> m_site;
+    std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<frmMain> m_win;
     ScriptedEchoes m_echoes;
 };
 
 void TstPingWait::init()
 {
-    m_folder = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    m_site = std::make_unique<monitortest::EnvSetting>("NORVANE_SITE_HOST", monitortest::closedSiteHost());
+    m_env = std::make_unique<monitortest::Surroundings>();
+    QVERIFY(m_env->folder.isValid());
     m_win = std::make_unique<frmMain>();
     m_win->load();
     QVERIFY(m_win->cConfig);
@@ -54,8 +51,7 @@ void TstPingWait::init()
 void TstPingWait::cleanup()
 {
     m_win.reset();
-    m_site.reset();
-    m_folder.reset();
+    m_env.reset();
 }
 
 // A click on whatever control lies at that place of the window.
@@ -145,7 +141,7 @@ void TstPingWait::resumeOnlyWhenStopped()
     // Stopped, Resume pings the target resolved last, without reading the box.
     mPing::SetPingTarget(QStringLiteral("127.0.0.1"));
     m_win->txtIP->setText(QStringLiteral("192.0.2.1"));
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
     const QString saved =
         IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("<absent>"));
     m_echoes.results = {QStringLiteral("1 ms")};
