@@ -94,13 +94,6 @@ struct Kept {
 
 thread_local Kept t_kept;
 
-EchoReply failure()
-{
-    EchoReply r;
-    r.status = EchoGeneralFailure;
-    return r;
-}
-
 } // namespace
 
 EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int timeoutMs, EchoPath path)
@@ -133,7 +126,7 @@ EchoReply icmpEcho(std::uint32_t address, const QByteArray& data, int ttl, int t
         return icmp::echoOnRawSocket(kept.raw.fd, address, bytes(data), std::size_t(data.size()), ttl,
                                      timeoutMs, kept.raw.identifier, sequence);
     if (path == EchoPath::PingSocket || path == EchoPath::RawSocket)
-        return failure();
+        return EchoReply{}; // general failure
     return IcmpHelper::instance().echo(address, data, ttl, timeoutMs);
 }
 

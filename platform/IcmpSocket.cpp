@@ -180,9 +180,49 @@ short waitReadable(int fd, std::int64_t deadline)
     }
 }
 
-bool validTtl(int ttl)
+// One datagram's room, shared by every read of this thread.
+std::vector<unsigned char>& datagramBuffer()
 {
-    return ttl >= 1 && ttl <= 255;
+    static thread_local std::vector<unsigned char> buf(65536);
+    return buf;
+}
+
+// False, with the reply's status set, for an echo that cannot be sent as asked.
+bool acceptable(std::size_t size, int ttl, int timeoutMs, EchoReply& r)
+{
+    if (size > kMaxEchoData) {
+        r.status = EchoPacketTooBig;
+        return false;
+    }
+    return ttl >= 1 && ttl <= 255 && timeoutMs >= 0;
+}
+
+void answered(EchoReply& r, std::uint32_t status, std::uint32_t from, std::int64_t start)
+{
+    r.status = status;
+    r.roundTripMs = elapsedMs(start);
+    r.from = from;
+}
+
+// Reads what came for the request sent at `start` until the deadline. A near host (this
+// machine, the LAN) has often answered before the send returns: read first, wait only when
+// nothing is there. readQueued(r) reads without waiting and is true once it has filled r.
+template <class ReadQueued>
+EchoReply awaitAnswer(int fd, std::int64_t start, int timeoutMs, EchoReply r, ReadQueued readQueued)
+{
+    const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
+    for (bool first = true;; first = false) {
+        const short ev = first ? short(POLLIN) : waitReadable(fd, deadline);
+        if (ev == 0)
+            break;
+        if (ev & POLLNVAL)
+            return r;
+        if (readQueued(r))
+            return r;
+    }
+    r.status = EchoTimedOut;
+    r.roundTripMs = 0;
+    return r;
 }
 
 } // namespace
@@ -237,7 +277,7 @@ bool keepOnlyIdentifier(int fd, std::uint16_t identifier)
 
 void drainSocket(int fd)
 {
-    static thread_local std::vector<unsigned char> buf(65536);
+    std::vector<unsigned char>& buf = datagramBuffer();
     // Bounded: a flood cannot keep us here.
     for (int guard = 0; guard < 256; ++guard) {
         char control[512];
@@ -257,33 +297,21 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
                           int timeoutMs, std::uint16_t identifier, std::uint16_t sequence)
 {
     EchoReply r;
-    if (size > kMaxEchoData) {
-        r.status = EchoPacketTooBig;
+    if (!acceptable(size, ttl, timeoutMs, r))
         return r;
-    }
-    if (!validTtl(ttl) || timeoutMs < 0)
-        return r;
-    static thread_local std::vector<unsigned char> buf(65536);
     const auto pkt = echoRequest(data, size, identifier, sequence, true);
     const std::int64_t start = nowNs();
     if (!sendRequest(fd, address, pkt, ttl, r))
         return r;
-    const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
 
-    // A near host (this machine, the LAN) has often answered before the send returns: read
-    // first, wait only when nothing is there.
-    for (bool first = true;; first = false) {
-        const short ev = first ? short(POLLIN) : waitReadable(fd, deadline);
-        if (ev == 0)
-            break;
-        if (ev & POLLNVAL)
-            return r;
+    std::vector<unsigned char>& buf = datagramBuffer();
+    return awaitAnswer(fd, start, timeoutMs, r, [&](EchoReply& got) {
         for (;;) {
             const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                break;
+                return false;
             }
             const unsigned char* p = buf.data();
             if (n < 20 || (p[0] >> 4) != 4)
@@ -296,10 +324,8 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
             const unsigned char type = icmpHdr[0];
             if (type == kEchoReply) {
                 if (src == address && read16(icmpHdr + 4) == identifier && read16(icmpHdr + 6) == sequence) {
-                    r.status = EchoSuccess;
-                    r.roundTripMs = elapsedMs(start);
-                    r.from = src;
-                    return r;
+                    answered(got, EchoSuccess, src, start);
+                    return true;
                 }
                 continue;
             }
@@ -318,48 +344,31 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
             if (quoted[0] != kEchoRequest || read16(quoted + 4) != identifier ||
                 read16(quoted + 6) != sequence)
                 continue;
-            r.status = statusOfIcmpError(type, icmpHdr[1]);
-            r.roundTripMs = elapsedMs(start);
-            r.from = src;
-            return r;
+            answered(got, statusOfIcmpError(type, icmpHdr[1]), src, start);
+            return true;
         }
-    }
-    r.status = EchoTimedOut;
-    r.roundTripMs = 0;
-    return r;
+    });
 }
 
 EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* data, std::size_t size,
                            int ttl, int timeoutMs, std::uint16_t sequence)
 {
     EchoReply r;
-    if (size > kMaxEchoData) {
-        r.status = EchoPacketTooBig;
-        return r;
-    }
-    if (!validTtl(ttl) || timeoutMs < 0)
+    if (!acceptable(size, ttl, timeoutMs, r))
         return r;
     // The kernel fills in the identifier (the socket's port) and the checksum.
     const auto pkt = echoRequest(data, size, 0, sequence, false);
     const std::int64_t start = nowNs();
     if (!sendRequest(fd, address, pkt, ttl, r))
         return r;
-    const std::int64_t deadline = start + std::int64_t(timeoutMs) * 1000000;
     sockaddr_in self{};
     socklen_t selfLen = sizeof self;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen) < 0)
         return r;
     const std::uint16_t identifier = ntohs(self.sin_port);
 
-    static thread_local std::vector<unsigned char> buf(65536);
-    // A near host (this machine, the LAN) has often answered before the send returns: read
-    // first, wait only when nothing is there.
-    for (bool first = true;; first = false) {
-        const short ev = first ? short(POLLIN) : waitReadable(fd, deadline);
-        if (ev == 0)
-            break;
-        if (ev & POLLNVAL)
-            return r;
+    std::vector<unsigned char>& buf = datagramBuffer();
+    return awaitAnswer(fd, start, timeoutMs, r, [&](EchoReply& got) {
         // Errors about our request: the queue holds the quoted ICMP header of the request.
         for (int guard = 0; guard < 64; ++guard) {
             char control[512];
@@ -379,15 +388,14 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
             if (!ee || n < 8 || buf[0] != kEchoRequest || read16(&buf[6]) != sequence)
                 continue;
             if (ee->ee_origin == SO_EE_ORIGIN_ICMP) {
-                r.status = statusOfIcmpError(ee->ee_type, ee->ee_code);
                 sockaddr_in offender{};
                 std::memcpy(&offender, SO_EE_OFFENDER(ee), sizeof offender);
-                r.from = offender.sin_family == AF_INET ? fromSockaddr(offender) : 0;
+                answered(got, statusOfIcmpError(ee->ee_type, ee->ee_code),
+                         offender.sin_family == AF_INET ? fromSockaddr(offender) : 0, start);
             } else {
-                r.status = statusOfSendError(int(ee->ee_errno));
+                answered(got, statusOfSendError(int(ee->ee_errno)), 0, start);
             }
-            r.roundTripMs = elapsedMs(start);
-            return r;
+            return true;
         }
         for (int guard = 0; guard < 64; ++guard) {
             sockaddr_in src{};
@@ -402,16 +410,12 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
             }
             if (n >= 8 && buf[0] == kEchoReply && read16(&buf[4]) == identifier &&
                 read16(&buf[6]) == sequence && fromSockaddr(src) == address) {
-                r.status = EchoSuccess;
-                r.roundTripMs = elapsedMs(start);
-                r.from = address;
-                return r;
+                answered(got, EchoSuccess, address, start);
+                return true;
             }
         }
-    }
-    r.status = EchoTimedOut;
-    r.roundTripMs = 0;
-    return r;
+        return false;
+    });
 }
 
 std::uint32_t statusOfIcmpError(int type, int code)

@@ -4,9 +4,7 @@
 // in turn.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
-#include "platform/IcmpHelper.h"
-#include "Responder.h"
-#include "TestNetwork.h"
+#include "SilentHostTest.h"
 
 #include <memory>
 #include <QRegularExpression>
@@ -26,14 +24,11 @@ int milliseconds(const QString& text)
 
 } // namespace
 
-class TestEcho : public QObject
+class TestEcho : public SilentHostTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
-    void cleanupTestCase();
     void loopback_data();
     void loopback();
     void delayedReply_data();
@@ -47,39 +42,7 @@ private slots:
     void notSent_data();
     void notSent();
     void unresolvedTargetSendsNothing();
-
-private:
-    std::unique_ptr<TestNetwork> m_net;
-    QString m_unavailable;
-    QString m_client;
-    QString m_host;
-    Responder m_responder;
 };
-
-void TestEcho::initTestCase()
-{
-    m_unavailable = TestNetwork::unavailableReason();
-    if (!m_unavailable.isEmpty())
-        return;
-    m_net = std::make_unique<TestNetwork>();
-    if (!m_net->clientAndSilentHost(m_client, m_host))
-        m_unavailable = m_net->lastError();
-}
-
-void TestEcho::cleanup()
-{
-    m_responder.stop();
-    // The helper lives in the namespace it was started from: start it afresh each time.
-    platform::IcmpHelper::instance().stop();
-    if (m_net)
-        m_net->leave();
-    forceEchoPath({});
-}
-
-void TestEcho::cleanupTestCase()
-{
-    m_net.reset();
-}
 
 void TestEcho::loopback_data()
 {

@@ -2,9 +2,7 @@
 // spinning while it waits.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
-#include "platform/IcmpHelper.h"
-#include "Responder.h"
-#include "TestNetwork.h"
+#include "SilentHostTest.h"
 
 #include <memory>
 #include <QElapsedTimer>
@@ -24,49 +22,15 @@ qint64 cpuMs()
 
 } // namespace
 
-class TestEchoTimeout : public QObject
+class TestEchoTimeout : public SilentHostTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
-    void cleanupTestCase();
     void noAnswer_data();
     void noAnswer();
     void negativeTimeout();
-
-private:
-    std::unique_ptr<TestNetwork> m_net;
-    QString m_unavailable;
-    QString m_client;
-    QString m_host;
-    Responder m_responder;
 };
-
-void TestEchoTimeout::initTestCase()
-{
-    m_unavailable = TestNetwork::unavailableReason();
-    if (!m_unavailable.isEmpty())
-        return;
-    m_net = std::make_unique<TestNetwork>();
-    if (!m_net->clientAndSilentHost(m_client, m_host))
-        m_unavailable = m_net->lastError();
-}
-
-void TestEchoTimeout::cleanup()
-{
-    m_responder.stop();
-    platform::IcmpHelper::instance().stop();
-    if (m_net)
-        m_net->leave();
-    forceEchoPath({});
-}
-
-void TestEchoTimeout::cleanupTestCase()
-{
-    m_net.reset();
-}
 
 void TestEchoTimeout::noAnswer_data()
 {

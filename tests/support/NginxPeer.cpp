@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace testsupport {
+namespace testsupport
+{
 
 NginxPeer::NginxPeer(const QString& rootFolder)
     : LoopbackPeer(QStringLiteral("/usr/sbin/nginx")), m_root(rootFolder)
@@ -13,8 +14,6 @@ NginxPeer::NginxPeer(const QString& rootFolder)
         QDir().mkpath(m_root);
     }
 }
-
-NginxPeer::~NginxPeer() { stop(); }
 
 QString NginxPeer::url(const QString& path) const
 {
@@ -27,11 +26,15 @@ QString NginxPeer::accessLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
-QString NginxPeer::logFile() const { return m_work.filePath(QStringLiteral("error.log")); }
+QString NginxPeer::logFile() const
+{
+    return m_work.filePath(QStringLiteral("error.log"));
+}
 
 QStringList NginxPeer::arguments(const QString& configFile) const
 {
-    return {QStringLiteral("-p"), m_work.path(), QStringLiteral("-c"), configFile, QStringLiteral("-e"), logFile()};
+    return {QStringLiteral("-p"), m_work.path(),        QStringLiteral("-c"),
+            configFile,           QStringLiteral("-e"), logFile()};
 }
 
 QString NginxPeer::configText(quint16 port) const

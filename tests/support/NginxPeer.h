@@ -1,14 +1,15 @@
 #pragma once
 #include "support/LoopbackPeer.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 // nginx serving `rootFolder` (its own empty temporary folder when none is given) on a free
 // 127.0.0.1 port. Extra `location` blocks or server directives are added before start().
-class NginxPeer : public LoopbackPeer {
+class NginxPeer : public LoopbackPeer
+{
 public:
     explicit NginxPeer(const QString& rootFolder = {});
-    ~NginxPeer() override;
 
     void addServerConfig(const QString& text) { m_extra += text + u'\n'; }
     QString rootFolder() const { return m_root; }

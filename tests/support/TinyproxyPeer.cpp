@@ -1,12 +1,14 @@
 #include "support/TinyproxyPeer.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 TinyproxyPeer::TinyproxyPeer() : LoopbackPeer(QStringLiteral("/usr/bin/tinyproxy")) {}
 
-TinyproxyPeer::~TinyproxyPeer() { stop(); }
-
-QString TinyproxyPeer::logFile() const { return m_work.filePath(QStringLiteral("tinyproxy.log")); }
+QString TinyproxyPeer::logFile() const
+{
+    return m_work.filePath(QStringLiteral("tinyproxy.log"));
+}
 
 QStringList TinyproxyPeer::arguments(const QString& configFile) const
 {
@@ -15,15 +17,14 @@ QStringList TinyproxyPeer::arguments(const QString& configFile) const
 
 QString TinyproxyPeer::configText(quint16 port) const
 {
-    return QStringLiteral(
-               "Port %1\n"
-               "Listen 127.0.0.1\n"
-               "Timeout 30\n"
-               "Allow 127.0.0.1\n"
-               "MaxClients 16\n"
-               "LogFile \"%2\"\n"
-               "LogLevel Info\n"
-               "%3")
+    return QStringLiteral("Port %1\n"
+                          "Listen 127.0.0.1\n"
+                          "Timeout 30\n"
+                          "Allow 127.0.0.1\n"
+                          "MaxClients 16\n"
+                          "LogFile \"%2\"\n"
+                          "LogLevel Info\n"
+                          "%3")
         .arg(port)
         .arg(logFile(), m_extra);
 }

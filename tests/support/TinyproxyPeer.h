@@ -1,14 +1,15 @@
 #pragma once
 #include "support/LoopbackPeer.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 // tinyproxy on a free 127.0.0.1 port, serving only 127.0.0.1 clients. Extra config lines
 // are added before start(); log() holds its log, which names every request it relayed.
-class TinyproxyPeer : public LoopbackPeer {
+class TinyproxyPeer : public LoopbackPeer
+{
 public:
     TinyproxyPeer();
-    ~TinyproxyPeer() override;
 
     void addConfig(const QString& line) { m_extra += line + u'\n'; }
 
