@@ -475,23 +475,23 @@ void TestPalloxList::helpOk()
     QCOMPARE(h->size(), QSize(367, 145));
     QVERIFY(!h->showInTaskbar());
     QCOMPARE(h->borderStyle(), ui::BorderStyle::None);
-    QCOMPARE(h->lbltitle->caption(), QStringLiteral("Informations"));
-    QCOMPARE(h->lbltxt->caption(),
+    QCOMPARE(h->titleLabel()->caption(), QStringLiteral("Informations"));
+    QCOMPARE(h->textLabel()->caption(),
              QStringLiteral("Palloxs vous permet de connaitre toutes les applications qui utilisent "
                             "votre réseau, que ce soit en réseau local ou bien par internet... Ceci est "
                             "très utile pour surveiller votre PC des intrusions..."));
-    QCOMPARE(h->lbltxt->geometry(), QRect(8, 24, 345, 57));
-    QCOMPARE(h->Image2->geometry(), QRect(144, 88, 85, 26));
-    QCOMPARE(h->Check1->geometry(), QRect(8, 120, 357, 13));
-    QCOMPARE(h->Check1->caption(),
+    QCOMPARE(h->textLabel()->geometry(), QRect(8, 24, 345, 57));
+    QCOMPARE(h->closeButton()->geometry(), QRect(144, 88, 85, 26));
+    QCOMPARE(h->checkBox()->geometry(), QRect(8, 120, 357, 13));
+    QCOMPARE(h->checkBox()->caption(),
              QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."));
-    QCOMPARE(h->Check1->palette().color(h->Check1->backgroundRole()), QColor(228, 234, 242));
+    QCOMPARE(h->checkBox()->palette().color(h->checkBox()->backgroundRole()), QColor(228, 234, 242));
     const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
     if (!out.isEmpty())
         ui::saveWindowPng(h, out + QStringLiteral("/pallox/Frmhelp.png"));
 
-    h->Check1->setValue(ticked ? 1 : 0);
-    click(h->Image2);
+    h->checkBox()->setValue(ticked ? 1 : 0);
+    click(h->closeButton());
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
     QVERIFY(f->isVisible());
@@ -510,7 +510,7 @@ void TestPalloxList::helpClosedOtherwise()
 {
     frmPallox* f = loadList("1");
     Frmhelp* h = ui::form<Frmhelp>();
-    h->Check1->setValue(1);
+    h->checkBox()->setValue(1);
     h->close(); // the window manager's close, not the OK image
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
