@@ -255,9 +255,7 @@ void FrmDownload::Form_Load()
     setTopmost(true);
     if (settingIsOne(IniLit(Section, u"Help"_s, QString()))) {
         m_aideOuverte = true;
-        auto* aide = ui::form<FrmHelp>();
-        aide->setTopmost(true);
-        aide->show();
+        ui::form<FrmHelp>()->show(); // topmost, as every notice
         hide();
     }
 }
@@ -552,9 +550,7 @@ void FrmDownload::Ferme_Connect()
         resultat->setTopmost(true);
         resultat->show();
     } else {
-        auto* bug = ui::form<Frmbug>();
-        bug->show();
-        bug->setTopmost(true);
+        ui::form<Frmbug>()->show(); // topmost, as every notice
     }
     TextCmd->setText(u"Connexion au serveur fermé..."_s);
 }

@@ -118,9 +118,7 @@ void frmPallox::Form_Load()
     setTopmost(true);
 
     if (settingIsOne(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()))) {
-        Frmhelp* help = ui::form<Frmhelp>();
-        help->setTopmost(true);
-        help->show();
+        ui::form<Frmhelp>()->show(); // topmost, as every notice
         hide();
     } else {
         show();
