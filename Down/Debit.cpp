@@ -28,6 +28,11 @@ QString separateurGroupe()
     return g;
 }
 
+QString deuxChiffres(qint64 v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
 // A count of hundredths as "0.00", or "###,###,##0.00" when grouped.
 QString centiemes(qint64 c, bool groupes)
 {
@@ -40,8 +45,7 @@ QString centiemes(qint64 c, bool groupes)
         for (qsizetype i = entier.size() - 3; i > 0; i -= 3)
             entier.insert(i, sep);
     }
-    const qint64 reste = c % 100;
-    QString texte = entier + separateurDecimal() + QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
+    QString texte = entier + separateurDecimal() + deuxChiffres(c % 100);
     return negatif ? QLatin1Char('-') + texte : texte;
 }
 
@@ -73,11 +77,6 @@ QString nombre(qint32 n, Plage p)
         return centiemes(arrondiHaut(qint64(n) * 100, Mo), true);
     }
     return {};
-}
-
-QString deuxChiffres(qint64 v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace

@@ -202,9 +202,7 @@ void FrmDownload::creerControles()
     txtProxyServer = new ui::TextBox(frame1, QRect(80, 24, 249, 19));
     Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
     txtProxyPort = new ui::TextBox(frame1, QRect(80, 56, 73, 19));
-    for (QWidget* w : {static_cast<QWidget*>(Lblp1), static_cast<QWidget*>(Lblp2),
-                       static_cast<QWidget*>(txtProxyServer), static_cast<QWidget*>(txtProxyPort)})
-        w->setEnabled(false);
+    CheckP_Click(); // the fields follow the unticked box
     CmdFerme = new ui::CommandButton(FrmProxy, QRect(304, 120, 97, 17), u"OK"_s);
     connect(CheckP, &ui::CheckBox::Click, this, &FrmDownload::CheckP_Click);
     connect(CmdFerme, &ui::CommandButton::Click, this, &FrmDownload::CmdFerme_Click);
@@ -255,9 +253,7 @@ void FrmDownload::Form_Load()
     setTopmost(true);
     if (settingIsOne(IniLit(Section, u"Help"_s, QString()))) {
         m_aideOuverte = true;
-        auto* aide = ui::form<FrmHelp>();
-        aide->setTopmost(true);
-        aide->show();
+        ui::form<FrmHelp>()->show(); // topmost, as every notice
         hide();
     }
 }
@@ -423,14 +419,17 @@ void FrmDownload::Timer_Seconde_Timer()
         const float a = vitesseMoyenne(PositionEcriture, ecoule);
         if (PositionEcriture > 0 && TailleTotale > 0) {
             QString unite;
-            // A tick that reads no time since the start has no average to record: the
-            // next one ends the test.
-            if (qint64(PositionEcriture) + 1 >= TailleTotale && ecoule > 0) {
-                lblRecu->setText(Format_Taille(PositionEcriture));
+            const auto afficheMoyenne = [&] {
                 if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
                     lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
                     lblunitmoy->setText(unite);
                 }
+            };
+            // A tick that reads no time since the start has no average to record: the
+            // next one ends the test.
+            if (qint64(PositionEcriture) + 1 >= TailleTotale && ecoule > 0) {
+                lblRecu->setText(Format_Taille(PositionEcriture));
+                afficheMoyenne();
                 Ferme_Connect();
                 return;
             }
@@ -443,10 +442,7 @@ void FrmDownload::Timer_Seconde_Timer()
             }
             lblTpasse->setText(formatHeures(Heures, Minutes, Secondes));
             if (a != 0) {
-                if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
-                    lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
-                    lblunitmoy->setText(unite);
-                }
+                afficheMoyenne();
                 const double reste = std::trunc(double(TailleTotale - PositionEcriture) / 1024.0 / double(a));
                 lblTRestant->setText(Format_Temps(qint32(std::clamp(reste, 0.0, 2147483647.0))));
             }
@@ -468,8 +464,12 @@ void FrmDownload::Timer_Percent_Timer()
 {
     if (!EnteteRecue || PositionEcriture <= 0 || TailleTotale <= 0)
         return;
-    lblRecu->setText(Format_Taille(PositionEcriture));
-    lblRecu->repaint();
+    // Every 10 ms: a forced repaint only when the text changed.
+    const QString recu = Format_Taille(PositionEcriture);
+    if (recu != lblRecu->text()) {
+        lblRecu->setText(recu);
+        lblRecu->repaint();
+    }
     const int p = pourcentage(PositionEcriture, TailleTotale);
     if (p == DernierPourcent)
         return;
@@ -552,9 +552,7 @@ void FrmDownload::Ferme_Connect()
         resultat->setTopmost(true);
         resultat->show();
     } else {
-        auto* bug = ui::form<Frmbug>();
-        bug->show();
-        bug->setTopmost(true);
+        ui::form<Frmbug>()->show(); // topmost, as every notice
     }
     TextCmd->setText(u"Connexion au serveur fermé..."_s);
 }

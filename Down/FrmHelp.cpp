@@ -1,8 +1,6 @@
 #include "Down/FrmHelp.h"
 
-#include "common/Ini.h"
 #include "Down/FrmDownload.h"
-#include "ui/CheckBox.h"
 #include "ui/Image.h"
 
 using namespace Qt::StringLiterals;
@@ -30,7 +28,7 @@ ui::InfoWindowLayout description()
 }
 } // namespace
 
-FrmHelp::FrmHelp() : ui::InfoWindow(description())
+FrmHelp::FrmHelp() : HelpNotice(description(), u"Download"_s)
 {
     setCaption(u"Norvane - Test Download"_s);
     // The skin's tool tip promises that a click closes the window: it does what OK does.
@@ -39,8 +37,7 @@ FrmHelp::FrmHelp() : ui::InfoWindow(description())
 
 void FrmHelp::Close_Click()
 {
-    if (checkBox()->value() == 1)
-        IniEcrit(u"Download"_s, u"Help"_s, u"0"_s);
+    writeHelpIfTicked();
     ui::form<FrmDownload>()->show();
     unload();
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "ui/InfoWindow.h"
+#include "common/HelpNotice.h"
 
 // The information window shown before the test window while `[Download] Help` is 1.
-class FrmHelp : public ui::InfoWindow
+class FrmHelp : public HelpNotice
 {
     Q_OBJECT
 public:

@@ -1,9 +1,6 @@
 #include "pallox/Frmhelp.h"
 
 #include "pallox/frmPallox.h"
-#include "ui/CheckBox.h"
-#include "ui/Image.h"
-#include "ui/Label.h"
 
 namespace
 {
@@ -24,23 +21,12 @@ ui::InfoWindowLayout helpLook()
     look.closeGlyph = ui::Glyph::Ok;
     look.checkCaption = QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs.");
     look.checkRect = QRect(8, 120, 357, 13);
-    look.topmost = true;
     return look;
 }
 
 } // namespace
 
-Frmhelp::Frmhelp()
-    : HelpNotice(helpLook(), QStringLiteral("Palloxs")), Image1(skinImage()), lbltitle(titleLabel()),
-      lbltxt(textLabel()), Image2(closeButton()), Check1(checkBox())
-{
-}
-
-void Frmhelp::Close_Click()
-{
-    writeHelpIfTicked();
-    unload(); // Form_Unload shows the list first
-}
+Frmhelp::Frmhelp() : HelpNotice(helpLook(), QStringLiteral("Palloxs")) {}
 
 void Frmhelp::Form_Unload(int& cancel)
 {

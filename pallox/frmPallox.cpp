@@ -118,9 +118,7 @@ void frmPallox::Form_Load()
     setTopmost(true);
 
     if (settingIsOne(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()))) {
-        Frmhelp* help = ui::form<Frmhelp>();
-        help->setTopmost(true);
-        help->show();
+        ui::form<Frmhelp>()->show(); // topmost, as every notice
         hide();
     } else {
         show();
@@ -146,14 +144,11 @@ void frmPallox::ChargeConnexions()
     if (tables->tcpTable(tcp, true) != 0) {
         ui::msgBox(QStringLiteral("Can't get TCP table"), ui::mb::Exclamation | ui::mb::Ok);
     } else {
-        const QString any = QStringLiteral("*:*");
         for (const LigneTCP& ligne : tcp) {
-            const QString distante = FormateIP(ligne.remoteAddr);
             ListView1->addItem(QStringLiteral("TCP"),
                                {NomProcessus(ligne.processId),
-                                distante == QLatin1String("0.0.0.0")
-                                    ? any
-                                    : distante + u':' + QString::number(ConvertitPort(ligne.remotePort)),
+                                ligne.remoteAddr == 0 ? QStringLiteral("*:*")
+                                                      : adresseEtPort(ligne.remoteAddr, ligne.remotePort),
                                 adresseEtPort(ligne.localAddr, ligne.localPort), NomEtatTCP(ligne.state)});
         }
     }

@@ -1,5 +1,6 @@
 // The connection list window and its notice, driven as the user drives them.
 #include "common/Ini.h"
+#include "OwnSockets.h"
 #include "pallox/Frmhelp.h"
 #include "pallox/frmPallox.h"
 #include "pallox/Programme.h"
@@ -24,24 +25,12 @@
 #include <QProcess>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using platform::TcpOwnerRow;
 using platform::UdpOwnerRow;
 
 namespace
 {
-
-quint32 ip(const char* dotted)
-{
-    in_addr a{};
-    inet_pton(AF_INET, dotted, &a);
-    return platform::addressField(reinterpret_cast<const unsigned char*>(&a.s_addr));
-}
 
 quint32 port(quint16 p)
 {
@@ -104,39 +93,6 @@ void click(QWidget* w)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
 }
-
-struct Socket {
-    int fd;
-    explicit Socket(int type) : fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {}
-    Socket(const Socket&) = delete;
-    ~Socket()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    quint16 localPort() const
-    {
-        sockaddr_in a{};
-        socklen_t n = sizeof(a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        return ntohs(a.sin_port);
-    }
-    bool bindLoopback()
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    }
-    bool connectLoopback(quint16 to)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(to);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    }
-};
 
 // `ss -tuanp` as the list would show it: protocol, program, remote, local, state.
 QList<QStringList> ssRows()
@@ -475,23 +431,23 @@ void TestPalloxList::helpOk()
     QCOMPARE(h->size(), QSize(367, 145));
     QVERIFY(!h->showInTaskbar());
     QCOMPARE(h->borderStyle(), ui::BorderStyle::None);
-    QCOMPARE(h->lbltitle->caption(), QStringLiteral("Informations"));
-    QCOMPARE(h->lbltxt->caption(),
+    QCOMPARE(h->titleLabel()->caption(), QStringLiteral("Informations"));
+    QCOMPARE(h->textLabel()->caption(),
              QStringLiteral("Palloxs vous permet de connaitre toutes les applications qui utilisent "
                             "votre réseau, que ce soit en réseau local ou bien par internet... Ceci est "
                             "très utile pour surveiller votre PC des intrusions..."));
-    QCOMPARE(h->lbltxt->geometry(), QRect(8, 24, 345, 57));
-    QCOMPARE(h->Image2->geometry(), QRect(144, 88, 85, 26));
-    QCOMPARE(h->Check1->geometry(), QRect(8, 120, 357, 13));
-    QCOMPARE(h->Check1->caption(),
+    QCOMPARE(h->textLabel()->geometry(), QRect(8, 24, 345, 57));
+    QCOMPARE(h->closeButton()->geometry(), QRect(144, 88, 85, 26));
+    QCOMPARE(h->checkBox()->geometry(), QRect(8, 120, 357, 13));
+    QCOMPARE(h->checkBox()->caption(),
              QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."));
-    QCOMPARE(h->Check1->palette().color(h->Check1->backgroundRole()), QColor(228, 234, 242));
+    QCOMPARE(h->checkBox()->palette().color(h->checkBox()->backgroundRole()), QColor(228, 234, 242));
     const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
     if (!out.isEmpty())
         ui::saveWindowPng(h, out + QStringLiteral("/pallox/Frmhelp.png"));
 
-    h->Check1->setValue(ticked ? 1 : 0);
-    click(h->Image2);
+    h->checkBox()->setValue(ticked ? 1 : 0);
+    click(h->closeButton());
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
     QVERIFY(f->isVisible());
@@ -510,7 +466,7 @@ void TestPalloxList::helpClosedOtherwise()
 {
     frmPallox* f = loadList("1");
     Frmhelp* h = ui::form<Frmhelp>();
-    h->Check1->setValue(1);
+    h->checkBox()->setValue(1);
     h->close(); // the window manager's close, not the OK image
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
@@ -585,24 +541,16 @@ void TestPalloxList::closeEndsWindow()
 void TestPalloxList::ownSocketsAgreeWithSs()
 {
     frmPallox::setOwnerTablesFactory({});
-    Socket listener(SOCK_STREAM), client(SOCK_STREAM), udp(SOCK_DGRAM);
-    QVERIFY(listener.bindLoopback());
-    QVERIFY(::listen(listener.fd, 4) == 0);
-    QVERIFY(client.connectLoopback(listener.localPort()));
-    const int accepted = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
-    QVERIFY(accepted >= 0);
-    Socket server(SOCK_STREAM);
-    ::close(server.fd);
-    server.fd = accepted;
-    QVERIFY(udp.bindLoopback());
+    OwnSockets own;
+    QVERIFY(own.open());
 
     const auto local = [](quint16 p) { return QStringLiteral("127.0.0.1:%1").arg(p); };
     const QString name = selfName();
     const QList<QStringList> expected = {
-        {u"TCP"_s, name, u"*:*"_s, local(listener.localPort()), u"LISTEN"_s},
-        {u"TCP"_s, name, local(listener.localPort()), local(client.localPort()), u"ESTAB"_s},
-        {u"TCP"_s, name, local(client.localPort()), local(listener.localPort()), u"ESTAB"_s},
-        {u"UDP"_s, name, u"*:*"_s, local(udp.localPort()), u" "_s},
+        {u"TCP"_s, name, u"*:*"_s, local(own.listener.port()), u"LISTEN"_s},
+        {u"TCP"_s, name, local(own.listener.port()), local(own.client.port()), u"ESTAB"_s},
+        {u"TCP"_s, name, local(own.client.port()), local(own.listener.port()), u"ESTAB"_s},
+        {u"UDP"_s, name, u"*:*"_s, local(own.udp.port()), u" "_s},
     };
     // Rows on our sockets' endpoints, whatever program and state they show. Other sockets
     // may share one port with ours (a closed connection in TIME_WAIT), never both ends.
