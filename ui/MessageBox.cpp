@@ -2,6 +2,7 @@
 
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -147,9 +148,7 @@ MsgAnswer msgBox(const QString& text, int style, const QString& title)
     {
         NestedLoopGuard guard;
         box.show();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            box.raise();
-        box.activateWindow();
+        detail::bringToFront(&box);
         box.exec();
     }
     const auto it = answers.constFind(box.clickedButton());
