@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace ui
 {
@@ -50,7 +49,8 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyRelease)
         m_editorKey = nullptr;
-    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress && !controlKeyMarks().contains(event)) {
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress &&
+        !controlKeyMarks().contains(event)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == this && event == m_editorKey) {
             m_editorKey = nullptr;
@@ -58,18 +58,8 @@ bool ComboBox::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == lineEdit())
             m_editorKey = event;
-        const int original = keyAsciiOf(key);
-        if (original != 0) {
-            int keyAscii = original;
-            QPointer<ComboBox> self(this);
-            emit KeyPress(keyAscii);
-            if (!self || keyAscii == 0)
-                return true;
-            if (keyAscii != original) {
-                deliverKeyAscii(lineEdit(), key, keyAscii, controlKeyMarks());
-                return true;
-            }
-        }
+        if (runControlKeyPress(this, lineEdit(), key, [this](int& keyAscii) { emit KeyPress(keyAscii); }))
+            return true;
     }
     return QComboBox::eventFilter(watched, event);
 }

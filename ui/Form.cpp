@@ -88,14 +88,6 @@ private:
     KeyMarks m_marks;
 };
 
-void bringToFront(QWidget* w)
-{
-    // The offscreen platform cannot raise and only warns about it.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        w->raise();
-    w->activateWindow();
-}
-
 void installKeyPreview()
 {
     static QPointer<KeyPreviewFilter> filter;
@@ -109,6 +101,14 @@ void installKeyPreview()
 
 namespace detail
 {
+
+void bringToFront(QWidget* w)
+{
+    // The offscreen platform cannot raise and only warns about it.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+    w->activateWindow();
+}
 
 Form* defaultInstance(std::type_index type)
 {
@@ -305,7 +305,7 @@ void Form::show(ShowMode mode, QWidget* owner)
     }
     if (mode == ShowMode::Modeless) {
         QWidget::show();
-        bringToFront(this);
+        detail::bringToFront(this);
         return;
     }
     if (m_modalLoop)
@@ -314,7 +314,7 @@ void Form::show(ShowMode mode, QWidget* owner)
         QWidget::hide();
     setWindowModality(Qt::ApplicationModal);
     QWidget::show();
-    bringToFront(this);
+    detail::bringToFront(this);
     QEventLoop loop;
     m_modalLoop = &loop;
     {

@@ -46,6 +46,9 @@ Image::Image(QWidget* parent, const QRect& place, const QPixmap& picture) : Imag
 
 void Image::setPicture(const QPixmap& picture)
 {
+    // Hover tables set the same picture again with every pointer move.
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
     m_picture = picture;
     update();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace ui
 {
@@ -45,6 +46,23 @@ KeyMarks& controlKeyMarks()
 {
     static KeyMarks marks;
     return marks;
+}
+
+bool runControlKeyPress(QObject* control, QObject* editor, const QKeyEvent* key,
+                        const std::function<void(int&)>& keyPress)
+{
+    const int original = keyAsciiOf(key);
+    if (original == 0)
+        return false;
+    int keyAscii = original;
+    QPointer<QObject> self(control);
+    keyPress(keyAscii);
+    if (!self || keyAscii == 0)
+        return true;
+    if (keyAscii == original)
+        return false;
+    deliverKeyAscii(editor, key, keyAscii, controlKeyMarks());
+    return true;
 }
 
 void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii, KeyMarks& marks)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QList>
 
 class QEvent;
@@ -33,5 +34,11 @@ void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii,
 
 // The marks of the controls' own KeyPress stage (text box, combo box).
 KeyMarks& controlKeyMarks();
+
+// A control's KeyPress stage: `keyPress` gets the key's code and may change it. True when
+// the key is dealt with (set to 0, retyped to `editor`, or the control gone), false when it
+// goes on unchanged.
+bool runControlKeyPress(QObject* control, QObject* editor, const QKeyEvent* key,
+                        const std::function<void(int&)>& keyPress);
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,21 +22,7 @@ QString& titleStore()
 
 MessageBoxSeam* g_seam = nullptr;
 
-MsgAnswer firstAnswer(int style)
-{
-    switch (style & mb::ButtonsMask) {
-    case mb::AbortRetryIgnore:
-        return MsgAnswer::Abort;
-    case mb::YesNoCancel:
-    case mb::YesNo:
-        return MsgAnswer::Yes;
-    case mb::RetryCancel:
-        return MsgAnswer::Retry;
-    default:
-        return MsgAnswer::Ok;
-    }
-}
-
+// The buttons in order, with their answers; the first is the default one.
 QList<std::pair<MsgAnswer, QString>> buttonsOf(int style)
 {
     using A = MsgAnswer;
@@ -120,7 +107,7 @@ MessageBoxSeam* MessageBoxSeam::current()
 
 MsgAnswer MessageBoxSeam::answer(const QString& text, int style, const QString& title)
 {
-    MessageBoxRecord record{text, title, style, firstAnswer(style)};
+    MessageBoxRecord record{text, title, style, buttonsOf(style).first().first};
     if (!m_answers.isEmpty())
         record.answer = m_answers.takeFirst();
     if (m_onShow) {
@@ -161,9 +148,7 @@ MsgAnswer msgBox(const QString& text, int style, const QString& title)
     {
         NestedLoopGuard guard;
         box.show();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            box.raise();
-        box.activateWindow();
+        detail::bringToFront(&box);
         box.exec();
     }
     const auto it = answers.constFind(box.clickedButton());

@@ -28,16 +28,21 @@ void PictureBox::resizeEvent(QResizeEvent* event)
     if (m_image.size() == size())
         return;
     QImage grown(size(), QImage::Format_RGB32);
-    grown.fill(m_back);
-    if (!m_picture.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_picture);
-    }
+    paintBlank(grown);
     if (!m_image.isNull()) {
         QPainter p(&grown);
         p.drawImage(0, 0, m_image);
     }
     m_image = grown;
+}
+
+void PictureBox::paintBlank(QImage& image) const
+{
+    image.fill(m_back);
+    if (!m_picture.isNull()) {
+        QPainter p(&image);
+        p.drawImage(0, 0, m_picture);
+    }
 }
 
 void PictureBox::setBackColor(const QColor& colour)
@@ -56,11 +61,7 @@ void PictureBox::cls()
 {
     if (m_image.size() != size())
         m_image = QImage(size(), QImage::Format_RGB32);
-    m_image.fill(m_back);
-    if (!m_picture.isNull()) {
-        QPainter p(&m_image);
-        p.drawImage(0, 0, m_picture);
-    }
+    paintBlank(m_image);
     m_x = 0;
     m_y = 0;
     update();

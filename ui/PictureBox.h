@@ -54,6 +54,8 @@ protected:
 
 private:
     void plot(int x, int y, QRgb colour);
+    // The background colour, then the background picture over it.
+    void paintBlank(QImage& image) const;
 
     QImage m_image;
     QImage m_picture;

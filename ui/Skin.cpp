@@ -98,6 +98,19 @@ QString cacheKey(const SkinLayout& look, const QString& what)
     return look.key.isEmpty() ? QString() : look.key + u'/' + what;
 }
 
+// The picture kept under `key`, painted the first time it is asked for; nothing is kept without a key.
+template <typename Paint> QPixmap cached(const QString& key, Paint paint)
+{
+    if (key.isEmpty())
+        return paint();
+    const auto it = cache().constFind(key);
+    if (it != cache().constEnd())
+        return *it;
+    QPixmap pm = paint();
+    cache().insert(key, pm);
+    return pm;
+}
+
 // Pictures are painted at the screen's pixel density, so skins stay sharp on dense screens.
 qreal pixelRatio()
 {
@@ -447,16 +460,7 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
 
 QPixmap skinPicture(const SkinLayout& look)
 {
-    const QString key = cacheKey(look, QStringLiteral("skin"));
-    if (!key.isEmpty()) {
-        const auto it = cache().constFind(key);
-        if (it != cache().constEnd())
-            return *it;
-    }
-    QPixmap pm = paintSkin(look);
-    if (!key.isEmpty())
-        cache().insert(key, pm);
-    return pm;
+    return cached(cacheKey(look, QStringLiteral("skin")), [&] { return paintSkin(look); });
 }
 
 namespace
@@ -464,16 +468,7 @@ namespace
 // The skin without its buttons: what lies under each button's picture.
 QPixmap bareSkin(const SkinLayout& look)
 {
-    const QString key = cacheKey(look, QStringLiteral("bare"));
-    if (!key.isEmpty()) {
-        const auto it = cache().constFind(key);
-        if (it != cache().constEnd())
-            return *it;
-    }
-    QPixmap pm = paintSkin(look, false);
-    if (!key.isEmpty())
-        cache().insert(key, pm);
-    return pm;
+    return cached(cacheKey(look, QStringLiteral("bare")), [&] { return paintSkin(look, false); });
 }
 } // namespace
 
@@ -485,27 +480,20 @@ PictureArray buttonPictures(const SkinLayout& look, int index)
     const SkinButton& b = look.buttons[std::size_t(index)];
     for (int state = 0; state < 2; ++state) {
         const QString key = cacheKey(look, QStringLiteral("button/%1/%2").arg(b.name).arg(state));
-        if (!key.isEmpty()) {
-            const auto it = cache().constFind(key);
-            if (it != cache().constEnd()) {
-                result.pictures[state] = *it;
-                continue;
-            }
-        }
-        // The button's picture carries the skin beneath it, so its rounded corners blend in.
-        const qreal dpr = pixelRatio();
-        QPixmap pm = bareSkin(look).copy(
-            QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
-        pm.setDevicePixelRatio(dpr);
-        {
-            QPainter p(&pm);
+        result.pictures[state] = cached(key, [&] {
+            // The button's picture carries the skin beneath it, so its rounded corners blend in.
+            const qreal dpr = pixelRatio();
+            QPixmap pm = bareSkin(look).copy(
+                QRectF(QPointF(b.rect.topLeft()) * dpr, QSizeF(b.rect.size()) * dpr).toRect());
+            pm.setDevicePixelRatio(dpr);
             SkinButton local = b;
             local.rect = QRect(QPoint(0, 0), b.rect.size());
-            paintButton(p, local, state == 1);
-        }
-        if (!key.isEmpty())
-            cache().insert(key, pm);
-        result.pictures[state] = pm;
+            {
+                QPainter p(&pm);
+                paintButton(p, local, state == 1);
+            }
+            return pm;
+        });
     }
     return result;
 }

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ui
@@ -120,26 +119,12 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == editor()) {
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            if (controlKeyMarks().contains(event))
-                break;
-            auto* key = static_cast<QKeyEvent*>(event);
-            const int original = keyAsciiOf(key);
-            if (original == 0)
-                break;
-            int keyAscii = original;
-            QPointer<TextBox> self(this);
-            emit KeyPress(keyAscii);
-            if (!self)
+        case QEvent::KeyPress:
+            if (!controlKeyMarks().contains(event) &&
+                runControlKeyPress(this, editor(), static_cast<QKeyEvent*>(event),
+                                   [this](int& keyAscii) { emit KeyPress(keyAscii); }))
                 return true;
-            if (keyAscii == 0)
-                return true;
-            if (keyAscii != original) {
-                deliverKeyAscii(editor(), key, keyAscii, controlKeyMarks());
-                return true;
-            }
             break;
-        }
         case QEvent::FocusIn:
             emit GotFocus();
             break;
