@@ -159,15 +159,6 @@ frmMain::frmMain(QWidget* parent)
     wireHover();
 }
 
-frmMain::~frmMain()
-{
-    // Controls die after this part of the window; a focus change they report then (the
-    // address box losing the focus) must not reach it.
-    const QList<QObject*> controls = findChildren<QObject*>();
-    for (QObject* control : controls)
-        QObject::disconnect(control, nullptr, this, nullptr);
-}
-
 void frmMain::buildControls()
 {
     const ui::SkinLayout& table = mainSkin();

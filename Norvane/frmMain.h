@@ -30,7 +30,6 @@ class frmMain : public ui::Form
 
 public:
     explicit frmMain(QWidget* parent = nullptr);
-    ~frmMain() override;
 
     // The ping parameters, from the load to the unload.
     std::unique_ptr<ccConfig> cConfig;

@@ -183,6 +183,11 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), m_serial(g_nextSerial
 
 Form::~Form()
 {
+    // The controls die after the window's own parts: what they report then (a text box
+    // losing the focus) must not reach handlers of a window that is half gone.
+    const QList<QObject*> controls = findChildren<QObject*>();
+    for (QObject* control : controls)
+        QObject::disconnect(control, nullptr, this, nullptr);
     if (m_modalLoop)
         m_modalLoop->quit();
     detail::forgetForm(this);
