@@ -1,6 +1,7 @@
 #include "Down/FrmDownload.h"
 
 #include "common/Ini.h"
+#include "common/Installation.h"
 #include "common/SettingValue.h"
 #include "common/Transparence.h"
 #include "Down/Debit.h"
@@ -41,11 +42,6 @@ namespace
 {
 
 const QString Section = u"Download"_s;
-
-QString cheminConfig()
-{
-    return platform::joinPath(platform::programFolder(), u"config.ini"_s);
-}
 
 ui::Label* etiquette(QWidget* parent, const QString& text, int x, int y, int w = 0, int h = 0,
                      const QColor& couleur = Qt::black)
@@ -240,14 +236,9 @@ void FrmDownload::Form_Load()
         unload(); // a second copy ends without a word
         return;
     }
-    const QString dossier = platform::programFolder();
-    if (!platform::fileExists(platform::joinPath(dossier, u"Norvane.exe"_s),
-                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden |
-                                  platform::AttrSystem))
-        ui::msgBox(u"Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."_s,
-                   ui::mb::Critical);
+    VerifieInstallation();
     DelaiMax = 60;
-    IniFichier(cheminConfig());
+    IniFichier(ProgramIniPath());
     TxtConnect->setText(IniLit(Section, u"Connexion"_s, QString()));
     applyLoadTransparency(this);
     setTopmost(true);
@@ -564,7 +555,7 @@ void FrmDownload::CmdStop_Click()
 
 void FrmDownload::CmdQuit_Click()
 {
-    IniFichier(cheminConfig());
+    IniFichier(ProgramIniPath());
     IniEcrit(Section, u"Connexion"_s, TxtConnect->text());
     unload();
 }

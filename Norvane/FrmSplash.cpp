@@ -129,7 +129,7 @@ void FrmSplash::Timer1_Timer()
         return;
     }
 
-    IniFichier(platform::joinPath(platform::programFolder(), QStringLiteral("config.ini")));
+    IniFichier(ProgramIniPath());
     const QString startup = IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString());
 
     // Only a stored 0 means a first use. An empty or unreadable value goes on to the checks,

@@ -99,7 +99,7 @@ void frmAbout::Form_Load()
     const QStringList parts = QStringLiteral(NORVANE_VERSION_TEXT).split(QLatin1Char('.'));
     lblVersion->setCaption(
         versionText(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()));
-    IniFichier(platform::joinPath(platform::programFolder(), QStringLiteral("config.ini")));
+    IniFichier(ProgramIniPath());
     applyLoadTransparency(this, false);
 }
 

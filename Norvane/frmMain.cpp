@@ -126,11 +126,6 @@ const ui::SkinLayout& mainSkin()
     return table;
 }
 
-QString configPath()
-{
-    return platform::joinPath(platform::programFolder(), QStringLiteral("config.ini"));
-}
-
 // "Beta <minor> build <revision>" of the program's version.
 QString versionCaption()
 {
@@ -334,7 +329,7 @@ void frmMain::Form_Initialize()
 
 void frmMain::Form_Load()
 {
-    IniFichier(configPath());
+    IniFichier(ProgramIniPath());
     const bool newsAtStart =
         settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString())) &&
         settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString()));
@@ -361,7 +356,7 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Activate()
 {
-    IniFichier(configPath());
+    IniFichier(ProgramIniPath());
     const QString address = IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QString());
     if (!address.isEmpty()) {
         txtIP->setText(address);
@@ -376,7 +371,7 @@ void frmMain::Form_KeyPress(int& keyAscii)
         bStop = true;
     if (keyAscii == 13) {
         bStop = false;
-        IniFichier(configPath());
+        IniFichier(ProgramIniPath());
         IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), txtIP->text());
         mPing::SetPingTarget(txtIP->text());
         PingLoop();

@@ -43,11 +43,6 @@ ui::SkinLayout paramsSkin()
     return look;
 }
 
-QString settingsPath()
-{
-    return platform::joinPath(platform::programFolder(), QStringLiteral("config.ini"));
-}
-
 ui::CheckBox* checkBox(QWidget* parent, const QRect& place, const QString& caption)
 {
     auto* box = new ui::CheckBox(parent, place, caption);
@@ -189,7 +184,7 @@ void frmParams::Form_Load()
         sbDelay->setValue(cfg->Delay);
     }
 
-    IniFichier(settingsPath());
+    IniFichier(ProgramIniPath());
     TxtConnect->setText(IniLit(QStringLiteral("Download"), QStringLiteral("Connexion"), QString()));
 
     // Transparency is offered only where the stored system had it, by its exact name.
@@ -239,7 +234,7 @@ void frmParams::cmdOK_Click()
         cfg->SaveParams();
     }
 
-    IniFichier(settingsPath());
+    IniFichier(ProgramIniPath());
     IniEcrit(QStringLiteral("Download"), QStringLiteral("Connexion"), TxtConnect->text());
     IniEcrit(QStringLiteral("General"), QStringLiteral("Transparence"), flag(Check1));
     IniEcrit(QStringLiteral("News"), QStringLiteral("Startup"), flag(Check2));

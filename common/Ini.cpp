@@ -1,8 +1,10 @@
 #include "common/Ini.h"
 
+#include "platform/Files.h"
 #include "platform/ProfileString.h"
 
-namespace {
+namespace
+{
 
 // One state per process, set by IniFichier and never reset.
 QString FichierIni;
@@ -22,9 +24,7 @@ void checkState()
 } // namespace
 
 IniError::IniError(int number, QString source, QString description)
-    : std::runtime_error(description.toStdString()),
-      m_number(number),
-      m_source(std::move(source)),
+    : std::runtime_error(description.toStdString()), m_number(number), m_source(std::move(source)),
       m_description(std::move(description))
 {
 }
@@ -39,7 +39,8 @@ QString IniLit(const QString& section, const QString& key, const QString& defaul
 {
     checkState();
     QString buffer;
-    const int n = platform::getPrivateProfileString(section, key, defaultValue, buffer, TailleBuffer, FichierIni);
+    const int n =
+        platform::getPrivateProfileString(section, key, defaultValue, buffer, TailleBuffer, FichierIni);
     QString result = n != 0 ? buffer.left(n) : QString();
     return result.replace(kMarker, kCrLf);
 }
@@ -62,4 +63,9 @@ void IniEcrit(const QString& section, const QString& key, int value)
 {
     QString text = QString::number(value);
     IniEcrit(section, key, text);
+}
+
+QString ProgramIniPath()
+{
+    return platform::joinPath(platform::programFolder(), QStringLiteral("config.ini"));
 }

@@ -6,7 +6,8 @@
 // Each process has one state: the first IniFichier names the file for every later call.
 
 // Raised by IniLit and IniEcrit when used before IniFichier: number 670, source "INIReadWrite".
-class IniError : public std::runtime_error {
+class IniError : public std::runtime_error
+{
 public:
     IniError(int number, QString source, QString description);
     int number() const { return m_number; }
@@ -20,6 +21,9 @@ private:
 };
 
 void IniFichier(const QString& path);
+
+// "config.ini" of the program folder: the file every program names with IniFichier.
+QString ProgramIniPath();
 
 // The stored value, or the default when the key is missing; each "%%&&Chr(13)&&%%" marker
 // becomes CR LF. At most 399 characters are read.

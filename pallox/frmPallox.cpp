@@ -1,6 +1,7 @@
 #include "pallox/frmPallox.h"
 
 #include "common/Ini.h"
+#include "common/Installation.h"
 #include "common/SettingValue.h"
 #include "common/Transparence.h"
 #include "pallox/Formatage.h"
@@ -96,14 +97,7 @@ frmPallox::~frmPallox() = default;
 
 void frmPallox::Form_Load()
 {
-    const QString folder = platform::programFolder();
-    // Hidden, system and read-only copies count as installed.
-    if (!platform::fileExists(platform::joinPath(folder, QStringLiteral("Norvane.exe")),
-                              platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden |
-                                  platform::AttrSystem))
-        ui::msgBox(QStringLiteral(
-                       "Norvane n'est pas correctement installer sur votre PC, veuillez le réinstaller..."),
-                   ui::mb::Critical | ui::mb::Ok);
+    VerifieInstallation();
 
     ListView1->addColumnHeader(QStringLiteral("Protocole"), 65);
     ListView1->addColumnHeader(QStringLiteral("Applications"), 128);
@@ -113,7 +107,7 @@ void frmPallox::Form_Load()
 
     ChargeConnexions();
 
-    IniFichier(platform::joinPath(folder, QStringLiteral("config.ini")));
+    IniFichier(ProgramIniPath());
     applyLoadTransparency(this);
     setTopmost(true);
 
