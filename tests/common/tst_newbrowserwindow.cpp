@@ -1,4 +1,5 @@
 #include "common/NewBrowserWindow.h"
+#include "support/EnvSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,24 +26,6 @@ QByteArray readBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Saves an environment variable and puts it back when the scope ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~EnvGuard()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
-
 } // namespace
 
 class TestNewBrowserWindow : public QObject {
@@ -52,12 +35,12 @@ class TestNewBrowserWindow : public QObject {
     QString m_tmp;     // the user's temporary folder for these tests
     QString m_browser; // stand-in browser: records its arguments
     QString m_record;
-    EnvGuard m_tmpGuard{"TMPDIR"};
-    EnvGuard m_browserGuard{"BROWSER"};
-    EnvGuard m_pathGuard{"PATH"};
-    EnvGuard m_dataGuard{"XDG_DATA_DIRS"};
-    EnvGuard m_homeGuard{"XDG_DATA_HOME"};
-    EnvGuard m_outGuard{"STANDIN_OUT"};
+    testsupport::EnvSetting m_tmpGuard{"TMPDIR"};
+    testsupport::EnvSetting m_browserGuard{"BROWSER"};
+    testsupport::EnvSetting m_pathGuard{"PATH"};
+    testsupport::EnvSetting m_dataGuard{"XDG_DATA_DIRS"};
+    testsupport::EnvSetting m_homeGuard{"XDG_DATA_HOME"};
+    testsupport::EnvSetting m_outGuard{"STANDIN_OUT"};
 
     // One line per start: the number of arguments, then each between brackets.
     QStringList records() const { return QString::fromUtf8(readBytes(m_record)).split(u'\n', Qt::SkipEmptyParts); }

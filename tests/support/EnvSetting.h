@@ -3,14 +3,19 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace testsupport {
+namespace testsupport
+{
 
-// Sets an environment variable for the life of the object.
+// Sets an environment variable for the life of the object; with a name alone, only puts
+// back at the end what the variable held at the start.
 class EnvSetting
 {
 public:
-    EnvSetting(const char* name, const QString& value)
+    explicit EnvSetting(const char* name)
         : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+    }
+    EnvSetting(const char* name, const QString& value) : EnvSetting(name)
     {
         qputenv(name, value.toLocal8Bit());
     }
