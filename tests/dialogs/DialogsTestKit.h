@@ -4,6 +4,7 @@
 // message-box seam, and helpers to drive timers and read settings back.
 #include "platform/ProfileString.h"
 #include "support/FreePort.h"
+#include "support/QuitState.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Form.h"
 #include "ui/MessageBox.h"
@@ -47,16 +48,13 @@ inline void unloadAll()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The main window's quit ends the message loop; with none running, the request would
-    // stay pending and end the next loop at once. A short loop of its own clears it.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    testsupport::clearQuitState();
 }
 
 struct Fixture {
     testsupport::TempProgramFolder folder;
     // The public-address query meets a closed port at once.
-    EnvSetting site{"NORVANE_SITE_HOST", QStringLiteral("127.0.0.1:%1").arg(testsupport::freeLoopbackPort())};
+    EnvSetting site{"NORVANE_SITE_HOST", testsupport::closedLoopbackHost()};
     ui::MessageBoxSeam boxes;
 
     Fixture()

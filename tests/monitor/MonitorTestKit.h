@@ -3,6 +3,7 @@
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
 #include "support/FreePort.h"
+#include "support/QuitState.h"
 #include "support/TempProgramFolder.h"
 
 #include <functional>
@@ -16,16 +17,11 @@ namespace monitortest
 using EnvSetting = testsupport::EnvSetting;
 
 // A loopback "host:port" where nothing listens: the public-address query fails at once.
-inline QString closedSiteHost()
-{
-    return QStringLiteral("127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
-}
-
 // What each window test runs in: a program folder of its own and a site host where nothing
 // listens.
 struct Surroundings {
     testsupport::TempProgramFolder folder;
-    EnvSetting site{"NORVANE_SITE_HOST", closedSiteHost()};
+    EnvSetting site{"NORVANE_SITE_HOST", testsupport::closedLoopbackHost()};
 };
 
 // Gives the cycle fixed echo results in turn and stops it after the last one.
@@ -48,13 +44,5 @@ struct ScriptedEchoes {
         };
     }
 };
-
-// A quit sequence ends the program's loop; with no loop running, Qt keeps every later event
-// loop from running until the next exec. Runs one, so the next test starts clean.
-inline void clearQuitState()
-{
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
 
 } // namespace monitortest

@@ -91,7 +91,7 @@ void TstFrmMainCommands::cleanup()
     const bool quit = m_win && !m_win->isFormLoaded();
     m_win.reset();
     if (quit)
-        monitortest::clearQuitState();
+        testsupport::clearQuitState();
     m_boxes.reset();
     m_env.reset();
 }
