@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <QRandomGenerator>
 #include <unistd.h>
 
@@ -18,7 +19,11 @@ constexpr std::int64_t kPingRetryMs = 5000;
 
 EchoPath pathFromEnvironment()
 {
-    const QByteArray v = qgetenv("NORVANE_ICMP_PATH").trimmed().toLower();
+    // Read at every echo (tests switch it), but without copying anything when it is unset.
+    const char* set = std::getenv("NORVANE_ICMP_PATH");
+    if (!set)
+        return EchoPath::Automatic;
+    const QByteArray v = QByteArray(set).trimmed().toLower();
     if (v == "ping")
         return EchoPath::PingSocket;
     if (v == "raw")
