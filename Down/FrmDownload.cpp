@@ -151,12 +151,8 @@ void FrmDownload::creerControles()
     lblunitmoy = etiquette(this, {}, 392, 213, 33, 17, Rouge);
 
     const auto bouton = [&](const QString& nom, const QString& tip) {
-        QRect place;
-        for (const ui::SkinButton& sb : skin.buttons) {
-            if (sb.name == nom)
-                place = sb.rect;
-        }
-        auto* b = new ui::ImageButton(this, place, tip);
+        const ui::SkinButton* sb = ui::findButton(skin, nom);
+        auto* b = new ui::ImageButton(this, sb ? sb->rect : QRect(), tip);
         b->setObjectName(nom);
         return b;
     };

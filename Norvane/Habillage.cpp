@@ -9,7 +9,7 @@ namespace Habillage
 {
 
 ui::SkinLayout skin(const QString& key, QSize size, std::vector<ui::SkinButton> buttons,
-                  std::vector<ui::SkinField> fields)
+                    std::vector<ui::SkinField> fields)
 {
     ui::SkinLayout look;
     look.key = key;
@@ -53,12 +53,9 @@ ui::Label* text(QWidget* parent, const QRect& place, const QString& caption)
 ui::ImageButton* button(QWidget* parent, const ui::SkinLayout& look, const QString& name,
                         const QString& toolTip)
 {
-    for (const ui::SkinButton& b : look.buttons) {
-        if (b.name == name)
-            return new ui::ImageButton(parent, b.rect, toolTip);
-    }
-    Q_ASSERT_X(false, "Habillage::button", "no painted button of that name");
-    return new ui::ImageButton(parent, QRect(), toolTip);
+    const ui::SkinButton* b = ui::findButton(look, name);
+    Q_ASSERT_X(b, "Habillage::button", "no painted button of that name");
+    return new ui::ImageButton(parent, b ? b->rect : QRect(), toolTip);
 }
 
 } // namespace Habillage

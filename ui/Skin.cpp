@@ -498,13 +498,18 @@ PictureArray buttonPictures(const SkinLayout& look, int index)
     return result;
 }
 
+const SkinButton* findButton(const SkinLayout& look, const QString& name)
+{
+    for (const SkinButton& b : look.buttons)
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
 PictureArray buttonPictures(const SkinLayout& look, const QString& name)
 {
-    for (std::size_t i = 0; i < look.buttons.size(); ++i) {
-        if (look.buttons[i].name == name)
-            return buttonPictures(look, int(i));
-    }
-    return {};
+    const SkinButton* b = findButton(look, name);
+    return b ? buttonPictures(look, int(b - look.buttons.data())) : PictureArray{};
 }
 
 void clearSkinCache()

@@ -95,6 +95,8 @@ struct PictureArray {
 // The window's background picture; painted once per key and cached.
 QPixmap skinPicture(const SkinLayout& look);
 // A button's two pictures, the size of the button; cached like the skin.
+// The painted button of that name; null when the layout has none.
+const SkinButton* findButton(const SkinLayout& look, const QString& name);
 PictureArray buttonPictures(const SkinLayout& look, const QString& name);
 PictureArray buttonPictures(const SkinLayout& look, int index);
 
