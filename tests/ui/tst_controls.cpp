@@ -11,6 +11,7 @@
 #include <memory>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -147,6 +148,62 @@ private slots:
         tmp.setPixel(3, 3, Qt::red);
         tmp.cls();
         QCOMPARE(tmp.pixel(3, 3), QColor(0, 66, 128));
+    }
+
+    // What the window shows of a picture box: its pixels at its place, not over the opaque
+    // sibling that covers part of it, and after a partial update only inside that update. The
+    // window's buffer, a rendering into an image and a grab (through a painter) must agree.
+    void pictureShownAsDrawn()
+    {
+        QWidget window;
+        window.resize(200, 120);
+        ui::PictureBox pb(&window, QRect(30, 20, 100, 60));
+        pb.setBackColor(Qt::white);
+        for (int i = 0; i < 60; ++i)
+            pb.setPixel(i + 20, i, QColor(i * 4, 255 - i * 4, 128));
+        pb.setPenColor(QColor(0, 66, 128));
+        pb.moveTo(0, 30);
+        pb.lineTo(100, 30);
+        QWidget cover(&window);
+        cover.setGeometry(100, 50, 60, 50);
+        cover.setAutoFillBackground(true);
+        QPalette red = cover.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        cover.setPalette(red);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        const QRect coverPlace = cover.geometry();
+        const auto expected = [&](const QPoint& at) {
+            return coverPlace.contains(at) ? QColor(Qt::red) : pb.pixel(at.x() - 30, at.y() - 20);
+        };
+        const auto check = [&](const QImage& shown, const char* what) {
+            for (int y = 20; y < 80; ++y)
+                for (int x = 30; x < 130; ++x)
+                    if (shown.pixelColor(x, y) != expected({x, y}))
+                        return QString::fromLatin1("%1: (%2, %3) is %4").arg(QLatin1String(what)).arg(x).arg(y).arg(
+                            shown.pixelColor(x, y).name());
+            return QString();
+        };
+        const auto buffer = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+        QCOMPARE(check(buffer(), "window"), QString());
+        QImage rendered(window.size(), QImage::Format_RGB32);
+        window.render(&rendered);
+        QCOMPARE(check(rendered, "rendering"), QString());
+        QCOMPARE(check(window.grab().toImage(), "grab"), QString());
+
+        // Three pixels change: one is shown again, one is not asked for, one lies under the cover.
+        pb.setPixel(5, 5, Qt::green);
+        pb.setPixel(90, 10, Qt::blue);
+        pb.setPixel(80, 40, Qt::blue);
+        pb.update(QRect(4, 4, 3, 3));
+        pb.update(QRect(78, 38, 5, 5));
+        QCoreApplication::processEvents();
+        const QImage after = buffer();
+        QCOMPARE(after.pixelColor(35, 25), QColor(Qt::green));
+        QCOMPARE(after.pixelColor(120, 30), QColor(Qt::white));
+        QCOMPARE(after.pixelColor(110, 60), QColor(Qt::red));
     }
 
     void reportList()
