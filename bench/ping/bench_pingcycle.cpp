@@ -33,6 +33,9 @@ struct Result {
     double cpuMs = 0; // user + system over the whole run
     double wallMs = 0;
     std::vector<double> echoUs; // CPU of single echoes (ours: every one; ping's: see below)
+    // Ours again, split by what the graph did: a new segment only, or the whole graph scrolled.
+    std::vector<double> fillUs;
+    std::vector<double> scrollUs;
 };
 
 double cpuMs(const rusage& ru)
@@ -178,15 +181,20 @@ Round runRound(int delayMs, int seconds)
     Result& r = round.ours;
     std::int64_t sampling = 0; // our CPU spent taking the samples, left out of our figures
     std::int64_t previous = -1;
+    bool scrolling = false; // whether the echo now running will scroll the graph
     const auto realPing = win->pingHost;
     win->pingHost = [&](qint32 size, qint32 ttl) {
         const std::int64_t before = threadCpuNs();
         peer.sample();
         const std::int64_t after = threadCpuNs();
         sampling += after - before;
-        if (previous >= 0)
-            r.echoUs.push_back((before - previous) / 1000.0);
+        if (previous >= 0) {
+            const double us = (before - previous) / 1000.0;
+            r.echoUs.push_back(us);
+            (scrolling ? r.scrollUs : r.fillUs).push_back(us);
+        }
         previous = after;
+        scrolling = win->PointCount >= win->cConfig->NbPing - 1;
         ++r.echoes;
         return realPing(size, ttl);
     };
@@ -212,11 +220,15 @@ void print(const char* who, int delay, const Result& r)
                 "per echo; one echo: median %6.1f us (%zu measured)\n",
                 who, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs,
                 r.wallMs > 0 ? 100.0 * r.cpuMs / r.wallMs : 0.0, perEcho, median(r.echoUs), r.echoUs.size());
+    if (!r.fillUs.empty() || !r.scrollUs.empty())
+        std::printf("%-8s delay %4d ms: one echo while the graph fills: median %6.1f us (%zu), once it "
+                    "scrolls: median %6.1f us (%zu)\n",
+                    who, delay, median(r.fillUs), r.fillUs.size(), median(r.scrollUs), r.scrollUs.size());
 }
 
 void summary(int delay, const std::vector<Round>& rounds)
 {
-    std::vector<double> oursTotal, peerTotal, oursEcho, peerEcho;
+    std::vector<double> oursTotal, peerTotal, oursEcho, peerEcho, oursFill, oursScroll;
     double oursWallPerEcho = 0;
     long oursEchoes = 0;
     for (const Round& round : rounds) {
@@ -226,6 +238,8 @@ void summary(int delay, const std::vector<Round>& rounds)
             peerTotal.push_back(round.peer.cpuMs * 1000.0 / round.peer.echoes);
         oursEcho.insert(oursEcho.end(), round.ours.echoUs.begin(), round.ours.echoUs.end());
         peerEcho.insert(peerEcho.end(), round.peer.echoUs.begin(), round.peer.echoUs.end());
+        oursFill.insert(oursFill.end(), round.ours.fillUs.begin(), round.ours.fillUs.end());
+        oursScroll.insert(oursScroll.end(), round.ours.scrollUs.begin(), round.ours.scrollUs.end());
         oursWallPerEcho += round.ours.wallMs * 1000.0;
         oursEchoes += round.ours.echoes;
     }
@@ -242,6 +256,11 @@ void summary(int delay, const std::vector<Round>& rounds)
             "delay %d ms, one echo (median of all): Norvane %.1f us = %.2f %% of one core, ping %.1f us, "
             "%.2f x ping's\n",
             delay, myEcho, 100.0 * myEcho / oursWallPerEcho, theirEcho, myEcho / theirEcho);
+    if (theirEcho > 0 && !oursFill.empty() && !oursScroll.empty())
+        std::printf("delay %d ms, one echo by phase: graph filling %.1f us = %.2f x ping's, graph scrolling "
+                    "%.1f us = %.2f x ping's\n",
+                    delay, median(oursFill), median(oursFill) / theirEcho, median(oursScroll),
+                    median(oursScroll) / theirEcho);
     std::fflush(stdout);
 }
 
