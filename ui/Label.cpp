@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Image.h"
+#include "ui/PaintTarget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,6 +144,10 @@ void Label::paintEvent(QPaintEvent* event)
         }
     }
     if (m_textImage.isNull())
+        return;
+    QPoint offset;
+    if (QImage* target = plainPaintTarget(this, redirected(&offset), sharedPainter());
+        target && blendPixels(*target, offset, m_textImage, event->region()))
         return;
     QPainter p(this);
     p.setClipRegion(event->region());

@@ -1,6 +1,7 @@
 #include "ui/PictureBox.h"
 
 #include "ui/Image.h"
+#include "ui/PaintTarget.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -166,44 +167,14 @@ void PictureBox::refresh()
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
-    if (copyInto(event->region()))
+    // The graph shows a new segment of a few pixels at every echo: no painter for that.
+    QPoint offset;
+    if (QImage* target = plainPaintTarget(this, redirected(&offset), sharedPainter())) {
+        copyPixels(*target, offset, m_image, event->region());
         return;
+    }
     QPainter p(this);
     p.drawImage(event->rect(), m_image, event->rect());
-}
-
-// The graph shows a new segment of a few pixels at every echo: setting up a painter for it
-// costs more than the copy. When the widget is painted into an image of the same pixel
-// layout at the same scale (the window's buffer, or a grab into an image), the rows are
-// copied there directly, inside the region Qt asked for; anything else goes through a painter.
-bool PictureBox::copyInto(const QRegion& region)
-{
-    if (sharedPainter() || graphicsEffect())
-        return false;
-    QPoint offset;
-    QPaintDevice* device = redirected(&offset);
-    if (!device || device->devType() != QInternal::Image || device->paintingActive())
-        return false;
-    auto* target = static_cast<QImage*>(device);
-    const QImage::Format format = target->format();
-    if (target->devicePixelRatio() != 1.0 ||
-        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-         format != QImage::Format_ARGB32_Premultiplied))
-        return false;
-    // Widget point p lands on p - offset of the target; every pixel of ours is opaque.
-    const QRect bounds = target->rect().translated(offset) & m_image.rect();
-    uchar* bits = target->bits();
-    const qsizetype stride = target->bytesPerLine();
-    for (const QRect& r : region) {
-        const QRect c = r & bounds;
-        if (c.isEmpty())
-            continue;
-        const std::size_t bytes = std::size_t(c.width()) * sizeof(QRgb);
-        for (int y = c.top(); y <= c.bottom(); ++y)
-            std::memcpy(bits + (y - offset.y()) * stride + (c.left() - offset.x()) * 4,
-                        m_image.constScanLine(y) + c.left() * 4, bytes);
-    }
-    return true;
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)

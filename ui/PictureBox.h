@@ -54,8 +54,6 @@ protected:
 
 private:
     void plot(int x, int y, QRgb colour);
-    // Copies the region straight into the image being painted, if it is a plain one.
-    bool copyInto(const QRegion& region);
     // The background colour, then the background picture over it.
     void paintBlank(QImage& image) const;
 

@@ -1,6 +1,7 @@
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
+#include "ui/PaintTarget.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgressBar.h"
 #include "ui/ReportList.h"
@@ -8,9 +9,12 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,9 +154,10 @@ private slots:
         QCOMPARE(tmp.pixel(3, 3), QColor(0, 66, 128));
     }
 
-    // What the window shows of a picture box: its pixels at its place, not over the opaque
-    // sibling that covers part of it, and after a partial update only inside that update. The
-    // window's buffer, a rendering into an image and a grab (through a painter) must agree.
+    // What the window shows of a picture box and of a label lying on it: the box's pixels at
+    // its place, the label's caption over them, nothing over the opaque sibling that covers a
+    // part, and after a partial update only what was asked for. The window's buffer (where both
+    // write their pixels themselves) must hold what a grab through a painter shows.
     void pictureShownAsDrawn()
     {
         QWidget window;
@@ -164,6 +169,8 @@ private slots:
         pb.setPenColor(QColor(0, 66, 128));
         pb.moveTo(0, 30);
         pb.lineTo(100, 30);
+        ui::Label caption(&pb, QRect(3, 2, 90, 14), u"t Max (240 ms)"_s);
+        caption.setForeColor(QColor(0, 66, 128));
         QWidget cover(&window);
         cover.setGeometry(100, 50, 60, 50);
         cover.setAutoFillBackground(true);
@@ -174,36 +181,92 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
 
-        const QRect coverPlace = cover.geometry();
-        const auto expected = [&](const QPoint& at) {
-            return coverPlace.contains(at) ? QColor(Qt::red) : pb.pixel(at.x() - 30, at.y() - 20);
-        };
-        const auto check = [&](const QImage& shown, const char* what) {
-            for (int y = 20; y < 80; ++y)
-                for (int x = 30; x < 130; ++x)
-                    if (shown.pixelColor(x, y) != expected({x, y}))
-                        return QString::fromLatin1("%1: (%2, %3) is %4").arg(QLatin1String(what)).arg(x).arg(y).arg(
-                            shown.pixelColor(x, y).name());
-            return QString();
-        };
         const auto buffer = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
-        QCOMPARE(check(buffer(), "window"), QString());
-        QImage rendered(window.size(), QImage::Format_RGB32);
-        window.render(&rendered);
-        QCOMPARE(check(rendered, "rendering"), QString());
-        QCOMPARE(check(window.grab().toImage(), "grab"), QString());
+        const auto painted = [&] { return window.grab().toImage(); };
+        QCOMPARE(buffer(), painted());
+        const QRect coverPlace = cover.geometry();
+        const QRect captionPlace = caption.geometry().translated(pb.pos());
+        const QImage shown = buffer();
+        int inked = 0;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 30; x < 130; ++x) {
+                const QColor want = coverPlace.contains(x, y) ? QColor(Qt::red) : pb.pixel(x - 30, y - 20);
+                if (captionPlace.contains(x, y))
+                    inked += shown.pixelColor(x, y) != want ? 1 : 0;
+                else if (shown.pixelColor(x, y) != want)
+                    QFAIL(qPrintable(u"(%1, %2) is %3"_s.arg(x).arg(y).arg(shown.pixelColor(x, y).name())));
+            }
+        QVERIFY(inked > 20);
 
         // Three pixels change: one is shown again, one is not asked for, one lies under the cover.
-        pb.setPixel(5, 5, Qt::green);
+        pb.setPixel(5, 40, Qt::green);
         pb.setPixel(90, 10, Qt::blue);
         pb.setPixel(80, 40, Qt::blue);
-        pb.update(QRect(4, 4, 3, 3));
+        pb.update(QRect(4, 39, 3, 3));
         pb.update(QRect(78, 38, 5, 5));
         QCoreApplication::processEvents();
         const QImage after = buffer();
-        QCOMPARE(after.pixelColor(35, 25), QColor(Qt::green));
+        QCOMPARE(after.pixelColor(35, 60), QColor(Qt::green));
         QCOMPARE(after.pixelColor(120, 30), QColor(Qt::white));
         QCOMPARE(after.pixelColor(110, 60), QColor(Qt::red));
+        // The whole box again, the caption over it as before.
+        pb.setPixel(90, 10, Qt::white);
+        pb.refresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(buffer(), painted());
+    }
+
+    // The label's own blending into a window buffer of either 32-bit layout gives what the
+    // raster painter gives: every alpha over every kind of pixel, inside a region with a hole,
+    // placed partly outside the target.
+    void blendsAsThePainter_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("opaque buffer") << QImage::Format_RGB32;
+        QTest::newRow("buffer with alpha") << QImage::Format_ARGB32_Premultiplied;
+    }
+
+    void blendsAsThePainter()
+    {
+        QFETCH(QImage::Format, format);
+        QImage source(64, 64, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int a = (x * 4 + y) & 255;
+                source.setPixel(x, y, qRgba((x * 37) % 256 * a / 255, (y * 53) % 256 * a / 255,
+                                            (x * y) % 256 * a / 255, a));
+            }
+        QImage back(80, 80, format);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const int a = format == QImage::Format_RGB32 ? 255 : 100 + y * 2;
+                back.setPixel(x, y, qRgba(x * 3 * a / 255, (x + y) % 256 * a / 255, y * 3 * a / 255, a));
+            }
+        const QPoint place(40, 30); // the source's origin in the target: partly outside it
+        QRegion region(0, 0, 64, 64);
+        region -= QRegion(10, 10, 20, 5);
+
+        QImage expected = back;
+        {
+            QPainter p(&expected);
+            p.setClipRegion(region.translated(place));
+            p.drawImage(place, source);
+        }
+        QImage ours = back;
+        QVERIFY(ui::blendPixels(ours, -place, source, region));
+        QCOMPARE(ours, expected);
+
+        // Opaque pixels are copied the same way, as the picture box does.
+        const QImage opaque = source.convertToFormat(QImage::Format_RGB32);
+        expected = back;
+        {
+            QPainter p(&expected);
+            p.setClipRegion(region.translated(place));
+            p.drawImage(place, opaque);
+        }
+        ours = back;
+        ui::copyPixels(ours, -place, opaque, region);
+        QCOMPARE(ours, expected);
     }
 
     void reportList()
@@ -362,16 +425,37 @@ private slots:
         QFETCH(QColor, ink);
         QFETCH(bool, enabled);
         const QRect place(3, 4, 150, 40);
+        // A picture of many colours under the label: its text is blended over each of them.
         auto makeBack = [] {
-            auto* w = new QWidget;
-            w->resize(160, 50);
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Window, QColor(40, 90, 60));
-            w->setPalette(pal);
-            w->setAutoFillBackground(true);
+            auto* w = new ui::PictureBox(nullptr, QRect(0, 0, 160, 50));
+            QImage picture(160, 50, QImage::Format_RGB32);
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 160; ++x)
+                    picture.setPixel(x, y, qRgb(x * 255 / 159, y * 5, (x + y) % 256));
+            w->setPicture(picture);
             return w;
         };
         std::unique_ptr<QWidget> oursBack(makeBack()), theirsBack(makeBack());
+        // Ours against the toolkit's label, both through a painter: the caption is drawn once
+        // and then laid over the picture, which may round a channel of an edge pixel the other
+        // way (never more than 1). In the window's buffer, where the label writes its pixels
+        // itself, ours must show exactly what its painter shows.
+        auto sameAsTheirs = [&]() -> QString {
+            QCoreApplication::processEvents();
+            const QImage mine = oursBack->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage toolkit = theirsBack->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < mine.height(); ++y)
+                for (int x = 0; x < mine.width(); ++x) {
+                    const QRgb p = mine.pixel(x, y), q = toolkit.pixel(x, y);
+                    if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))}) > 1)
+                        return u"grab differs at (%1, %2)"_s.arg(x).arg(y);
+                }
+            const QImage shown = oursBack->screen()->grabWindow(oursBack->winId()).toImage();
+            if (shown.convertToFormat(QImage::Format_RGB32) != mine)
+                return u"the window's buffer differs"_s;
+            return QString();
+        };
         auto* ours = new ui::Label(oursBack.get(), place, caption);
         ours->setPointSize(points);
         ours->setBold(bold);
@@ -393,13 +477,16 @@ private slots:
             theirs->setText(ours->caption());
         };
         copy();
-        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
+        oursBack->show();
+        if (!QTest::qWaitForWindowExposed(oursBack.get()))
+            QSKIP("the window is never shown");
+        QCOMPARE(sameAsTheirs(), QString());
         ours->setCaption(changed);
         copy();
-        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
+        QCOMPARE(sameAsTheirs(), QString());
         ours->setForeColor(QColor(200, 30, 30));
         copy();
-        QCOMPARE(oursBack->grab().toImage(), theirsBack->grab().toImage());
+        QCOMPARE(sameAsTheirs(), QString());
     }
 
     void timer()
