@@ -239,7 +239,7 @@ private slots:
         QImage back(80, 80, format);
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 80; ++x) {
-                const int a = format == QImage::Format_RGB32 ? 255 : 100 + y * 2;
+                const int a = format == QImage::Format_RGB32 ? 255 : 100 + y * 155 / 79;
                 back.setPixel(x, y, qRgba(x * 3 * a / 255, (x + y) % 256 * a / 255, y * 3 * a / 255, a));
             }
         const QPoint place(40, 30); // the source's origin in the target: partly outside it
