@@ -151,10 +151,7 @@ void FrmDownload::creerControles()
     lblunitmoy = etiquette(this, {}, 392, 213, 33, 17, Rouge);
 
     const auto bouton = [&](const QString& nom, const QString& tip) {
-        const ui::SkinButton* sb = ui::findButton(skin, nom);
-        auto* b = new ui::ImageButton(this, sb ? sb->rect : QRect(), tip);
-        b->setObjectName(nom);
-        return b;
+        return ui::buttonOver(this, skin, nom, tip);
     };
     proxy = bouton(u"proxy"_s, u"Régler les paramètres de votre proxy"_s);
     CmdTelecharger = bouton(u"CmdTelecharger"_s, u"Lancer le test de Débit"_s);

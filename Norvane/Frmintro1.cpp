@@ -17,7 +17,7 @@ Frmintro1::Frmintro1()
         this, QRect(12, 52, 343, 54),
         QStringLiteral("Ceci est votre première utilisation et nous allons vous aider à "
                        "configurer au mieux Norvane afin que vous en profitiez au maximun..."));
-    suite = Habillage::button(this, look, QStringLiteral("suite"));
+    suite = ui::buttonOver(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro1::suite_Click);
 }
 

@@ -32,7 +32,7 @@ Frmintro2::Frmintro2()
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());
-    suite = Habillage::button(this, look, QStringLiteral("suite"));
+    suite = ui::buttonOver(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro2::suite_Click);
 }
 

@@ -21,7 +21,7 @@ Frmintro3::Frmintro3()
                                        "192.0.2.10)."));
     lbladr = new ui::TextBox(this, QRect(12, 82, 343, 21));
     lbladr->setFont(ui::defaultFont());
-    suite = Habillage::button(this, look, QStringLiteral("suite"));
+    suite = ui::buttonOver(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro3::suite_Click);
     connect(lbladr, &ui::TextBox::KeyPress, this, &Frmintro3::lbladr_KeyPress);
 }

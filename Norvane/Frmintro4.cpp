@@ -25,7 +25,7 @@ Frmintro4::Frmintro4()
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());
-    suite = Habillage::button(this, look, QStringLiteral("suite"));
+    suite = ui::buttonOver(this, look, QStringLiteral("suite"));
     connect(suite, &ui::Image::Click, this, &Frmintro4::suite_Click);
     connect(Combo1, &ui::ComboBox::KeyPress, this, &Frmintro4::Combo1_KeyPress);
 }

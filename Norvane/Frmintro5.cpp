@@ -36,7 +36,7 @@ Frmintro5::Frmintro5()
     Check1 = answer(this, 54, QStringLiteral("Oui, je dispose d'une adresse IP fixe"));
     Check2 = answer(this, 78, QStringLiteral("Non, je ne dispose pas d'une adresse IP fixe"));
     Check3 = answer(this, 102, QStringLiteral("Je ne sais pas..."));
-    Image2 = Habillage::button(this, look, QStringLiteral("Image2"));
+    Image2 = ui::buttonOver(this, look, QStringLiteral("Image2"));
     connect(Image2, &ui::Image::Click, this, &Frmintro5::Image2_Click);
 }
 

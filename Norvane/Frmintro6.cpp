@@ -18,7 +18,7 @@ Frmintro6::Frmintro6()
             "Félicitation vous venez de configurer Norvane... Il existe d'autres options de "
             "configurations, comme la transparence des fenêtres pour les utilisateurs de Windows 2000 "
             "et XP, je vous laisse jeter un coup d'oeil à la rubrique des options."));
-    terminer = Habillage::button(this, look, QStringLiteral("terminer"));
+    terminer = ui::buttonOver(this, look, QStringLiteral("terminer"));
     connect(terminer, &ui::Image::Click, this, &Frmintro6::terminer_Click);
 }
 

@@ -50,12 +50,4 @@ ui::Label* text(QWidget* parent, const QRect& place, const QString& caption)
     return label;
 }
 
-ui::ImageButton* button(QWidget* parent, const ui::SkinLayout& look, const QString& name,
-                        const QString& toolTip)
-{
-    const ui::SkinButton* b = ui::findButton(look, name);
-    Q_ASSERT_X(b, "Habillage::button", "no painted button of that name");
-    return new ui::ImageButton(parent, b ? b->rect : QRect(), toolTip);
-}
-
 } // namespace Habillage

@@ -9,7 +9,6 @@
 #include "Norvane/FrmIP.h"
 #include "Norvane/frmParams.h"
 #include "Norvane/FrmUpload.h"
-#include "Norvane/Habillage.h"
 #include "Norvane/mPing.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -265,8 +264,7 @@ void frmMain::buildControls()
     };
     for (const ButtonDef& d : defs) {
         const QString name = QString::fromLatin1(d.name);
-        ui::ImageButton* b = Habillage::button(this, table, name, d.tip);
-        b->setObjectName(name);
+        ui::ImageButton* b = ui::buttonOver(this, table, name, d.tip);
         *d.slot = b;
         if (d.command)
             connect(b, &ui::ImageButton::Click, this, d.command);

@@ -1,6 +1,7 @@
 #include "ui/Skin.h"
 
 #include "ui/Fonts.h"
+#include "ui/Image.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -498,6 +499,8 @@ PictureArray buttonPictures(const SkinLayout& look, int index)
     return result;
 }
 
+namespace
+{
 const SkinButton* findButton(const SkinLayout& look, const QString& name)
 {
     for (const SkinButton& b : look.buttons)
@@ -505,11 +508,21 @@ const SkinButton* findButton(const SkinLayout& look, const QString& name)
             return &b;
     return nullptr;
 }
+} // namespace
 
 PictureArray buttonPictures(const SkinLayout& look, const QString& name)
 {
     const SkinButton* b = findButton(look, name);
     return b ? buttonPictures(look, int(b - look.buttons.data())) : PictureArray{};
+}
+
+ImageButton* buttonOver(QWidget* parent, const SkinLayout& look, const QString& name, const QString& toolTip)
+{
+    const SkinButton* b = findButton(look, name);
+    Q_ASSERT_X(b, "ui::buttonOver", "no painted button of that name");
+    auto* button = new ImageButton(parent, b ? b->rect : QRect(), toolTip);
+    button->setObjectName(name);
+    return button;
 }
 
 void clearSkinCache()

@@ -5,8 +5,12 @@
 #include <QString>
 #include <vector>
 
+class QWidget;
+
 namespace ui
 {
+
+class ImageButton;
 
 // The programs' colours, one style for every window.
 namespace skin
@@ -95,10 +99,11 @@ struct PictureArray {
 // The window's background picture; painted once per key and cached.
 QPixmap skinPicture(const SkinLayout& look);
 // A button's two pictures, the size of the button; cached like the skin.
-// The painted button of that name; null when the layout has none.
-const SkinButton* findButton(const SkinLayout& look, const QString& name);
 PictureArray buttonPictures(const SkinLayout& look, const QString& name);
 PictureArray buttonPictures(const SkinLayout& look, int index);
+// The image control that lies over the painted button `name` (named after it).
+ImageButton* buttonOver(QWidget* parent, const SkinLayout& look, const QString& name,
+                        const QString& toolTip = QString());
 
 // Painting helpers, also for pictures that are not skins (the splash boxes, the rating).
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour);
