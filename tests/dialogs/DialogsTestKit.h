@@ -1,8 +1,8 @@
 #pragma once
-#include "support/EnvSetting.h"
 // Shared fixture of the dialogs tests: a temporary program folder, a closed site host, the
 // message-box seam, and helpers to drive timers and read settings back.
 #include "platform/ProfileString.h"
+#include "support/EnvSetting.h"
 #include "support/FreePort.h"
 #include "support/QuitState.h"
 #include "support/TempProgramFolder.h"

@@ -8,6 +8,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <memory>
+#include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

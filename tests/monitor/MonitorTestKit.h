@@ -1,15 +1,13 @@
 #pragma once
-#include "support/EnvSetting.h"
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
+#include "support/EnvSetting.h"
 #include "support/FreePort.h"
 #include "support/QuitState.h"
 #include "support/TempProgramFolder.h"
 
 #include <functional>
-#include <QCoreApplication>
 #include <QStringList>
-#include <QTimer>
 
 namespace monitortest
 {
