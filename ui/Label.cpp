@@ -125,7 +125,7 @@ void Label::paintEvent(QPaintEvent* event)
                 devicePixelRatioF(),
                 logicalDpiY(),
                 style()};
-    if (!(key == m_textKey) || m_textImage.isNull()) {
+    if (key != m_textKey) {
         m_textKey = key;
         m_textImage = QImage();
         if (!key.text.isEmpty() && !key.size.isEmpty()) {
@@ -150,7 +150,6 @@ void Label::paintEvent(QPaintEvent* event)
         target && blendPixels(*target, offset, m_textImage, event->region()))
         return;
     QPainter p(this);
-    p.setClipRegion(event->region());
     p.drawImage(0, 0, m_textImage);
 }
 

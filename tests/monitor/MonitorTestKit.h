@@ -14,7 +14,6 @@ namespace monitortest
 
 using EnvSetting = testsupport::EnvSetting;
 
-// A loopback "host:port" where nothing listens: the public-address query fails at once.
 // What each window test runs in: a program folder of its own and a site host where nothing
 // listens.
 struct Surroundings {

@@ -1,7 +1,6 @@
 #include "SilentHostTest.h"
 
 #include "EchoPaths.h"
-#include "platform/IcmpHelper.h"
 
 void SilentHostTest::initTestCase()
 {
@@ -16,8 +15,6 @@ void SilentHostTest::initTestCase()
 void SilentHostTest::cleanup()
 {
     m_responder.stop();
-    // The helper lives in the namespace it was started from: start it afresh each time.
-    platform::IcmpHelper::instance().stop();
     if (m_net)
         m_net->leave();
     forceEchoPath({});

@@ -1,6 +1,7 @@
 #include "TestNetwork.h"
 
 #include "platform/IcmpEcho.h"
+#include "platform/IcmpHelper.h"
 
 #include <fcntl.h>
 #include <QCoreApplication>
@@ -34,6 +35,15 @@ void removeLeftovers()
         if (ok && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
             QProcess::execute(TestNetwork::ipTool(), {QStringLiteral("netns"), QStringLiteral("del"), name});
     }
+}
+
+// What echoes hold stays in the namespace it was made in: the sockets kept from one echo to
+// the next and the ICMP helper. Both are dropped when the thread moves; the next echo makes
+// them afresh where it runs.
+void dropNamespaceBound()
+{
+    platform::closeEchoSockets();
+    platform::IcmpHelper::instance().stop();
 }
 
 } // namespace
@@ -142,8 +152,7 @@ bool TestNetwork::enter(const QString& ns)
             ::close(fd);
         return false;
     }
-    // Sockets kept by earlier echoes stay in the namespace they were made in.
-    platform::closeEchoSockets();
+    dropNamespaceBound();
     const bool ok = setns(fd, CLONE_NEWNET) == 0;
     ::close(fd);
     if (!ok)
@@ -154,7 +163,7 @@ bool TestNetwork::enter(const QString& ns)
 void TestNetwork::leave()
 {
     if (m_home >= 0) {
-        platform::closeEchoSockets();
+        dropNamespaceBound();
         setns(m_home, CLONE_NEWNET);
         ::close(m_home);
         m_home = -1;

@@ -47,7 +47,7 @@ public:
     bool clientAndSilentHost(QString& client, QString& host);
 
     // Moves this thread's network into the namespace (sockets made afterwards live there)
-    // and back.
+    // and back; the echo sockets kept so far and the ICMP helper are dropped on each move.
     bool enter(const QString& ns);
     void leave();
 

@@ -2,7 +2,6 @@
 // monitor counts it), more reaches the host behind it.
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
-#include "platform/IcmpHelper.h"
 #include "TestNetwork.h"
 
 #include <memory>
@@ -51,7 +50,6 @@ void TestEchoRouter::initTestCase()
 
 void TestEchoRouter::cleanup()
 {
-    platform::IcmpHelper::instance().stop();
     if (m_net)
         m_net->leave();
     forceEchoPath({});
