@@ -117,8 +117,23 @@ QList<QStringList> ssRows()
         QString state = f[1];
         if (!tcp)
             state = QStringLiteral(" ");
-        const QString peer = f[5] == u"0.0.0.0:*" ? QStringLiteral("*:*") : f[5];
-        result << QStringList{f[0].toUpper(), program, tcp ? peer : QStringLiteral("*:*"), f[4], state};
+        // An IPv6 socket carrying IPv4 shows its IPv4 addresses: "[::ffff:a.b.c.d]:p" and,
+        // for one on "::" that also takes IPv4, "*:p".
+        const auto asIpv4 = [](QString a) {
+            if (a.startsWith(u"[::ffff:") && a.contains(u"]:"))
+                a = a.mid(8).replace(u"]:"_s, u":"_s);
+            else if (a.startsWith(u"*:"))
+                a = u"0.0.0.0"_s + a.mid(1);
+            else if (a == u"[::]:*")
+                a = u"0.0.0.0:*"_s;
+            return a;
+        };
+        const QString localAddress = asIpv4(f[4]);
+        const QString peerAddress = asIpv4(f[5]);
+        if (localAddress.startsWith(u'[') || peerAddress.startsWith(u'['))
+            continue; // IPv6 only
+        const QString peer = peerAddress == u"0.0.0.0:*" ? QStringLiteral("*:*") : peerAddress;
+        result << QStringList{f[0].toUpper(), program, tcp ? peer : QStringLiteral("*:*"), localAddress, state};
     }
     return result;
 }
@@ -151,6 +166,7 @@ private slots:
     void hoverPictures();
     void closeEndsWindow();
     void ownSocketsAgreeWithSs();
+    void dualStackSocketsAgreeWithSs();
 
 private:
     std::unique_ptr<testsupport::TempProgramFolder> m_folder;
@@ -588,6 +604,50 @@ void TestPalloxList::ownSocketsAgreeWithSs()
         QVERIFY(!seenUdp || isUdp);
         seenUdp = seenUdp || isUdp;
     }
+}
+
+void TestPalloxList::dualStackSocketsAgreeWithSs()
+{
+    frmPallox::setOwnerTablesFactory({});
+    DualStackSockets own;
+    const QString missing = own.open();
+    if (missing == u"no IPv6 sockets here")
+        QSKIP("no IPv6 sockets on this machine");
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+
+    const QList<quint16> ports = {own.listener.port(), own.udpAny.port(), own.udpMapped.port(),
+                                  own.only6.port(), own.only6Udp.port(), own.beside4.port()};
+    const auto local = [](const QString& address, quint16 p) { return address + u':' + QString::number(p); };
+    const QString name = selfName();
+    QList<QStringList> expected = {
+        {u"TCP"_s, name, u"*:*"_s, local(u"0.0.0.0"_s, own.listener.port()), u"LISTEN"_s},
+        {u"TCP"_s, name, local(u"127.0.0.1"_s, own.client.port()), local(u"127.0.0.1"_s, own.listener.port()),
+         u"ESTAB"_s},
+        {u"TCP"_s, name, local(u"127.0.0.1"_s, own.listener.port()), local(u"127.0.0.1"_s, own.client.port()),
+         u"ESTAB"_s},
+        {u"TCP"_s, name, u"*:*"_s, local(u"0.0.0.0"_s, own.beside4.port()), u"LISTEN"_s},
+        {u"UDP"_s, name, u"*:*"_s, local(u"0.0.0.0"_s, own.udpAny.port()), u" "_s},
+        {u"UDP"_s, name, u"*:*"_s, local(u"127.0.0.1"_s, own.udpMapped.port()), u" "_s},
+    };
+    std::sort(expected.begin(), expected.end());
+    // Rows on our ports, at either end.
+    const auto ours = [&](const QList<QStringList>& all) {
+        QList<QStringList> mine;
+        for (const QStringList& r : all) {
+            const quint16 at = quint16(r[3].section(u':', -1).toUInt());
+            const quint16 to = quint16(r[2].section(u':', -1).toUInt());
+            if (ports.contains(at) || (ports.contains(to) && r[3].startsWith(u"127.0.0.1:"_s)))
+                mine << r;
+        }
+        std::sort(mine.begin(), mine.end());
+        return mine;
+    };
+
+    frmPallox* f = loadList();
+    click(f->Refresh1);
+    QCOMPARE(ours(ssRows()), expected);
+    QCOMPARE(ours(rows(f->ListView1)), expected);
+    QCOMPARE(m_boxes->count(), 0);
 }
 
 QTEST_MAIN(TestPalloxList)

@@ -65,10 +65,14 @@ private slots:
     void stateCodes_data();
     void stateCodes();
     void parseKernelText();
+    void parseKernelText6_data();
+    void parseKernelText6();
     void sortOrder();
     void ownerMapFromProcessFiles();
     void ownSocketsInBothSources();
     void ownSocketsInTables();
+    void dualStackSockets_data();
+    void dualStackSockets();
     void unseenOwnerIsNotProcessZero();
     void processQuery();
 };
@@ -149,6 +153,52 @@ void TestOwnerTables::parseKernelText()
 
     QVERIFY(parseProcNet(QByteArray()).empty());
     QVERIFY(parseProcNet(text.left(text.indexOf('\n'))).empty());
+}
+
+void TestOwnerTables::parseKernelText6_data()
+{
+    // Lines of /proc/net/tcp6: four words per address as the kernel prints them.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<quint32>("local");
+    QTest::addColumn<quint32>("remote");
+    QTest::addColumn<bool>("anyIpv6");
+    const QByteArray mapped = "0000000000000000FFFF00000100007F"; // ::ffff:127.0.0.1
+    const QByteArray any = "00000000000000000000000000000000";
+    const QByteArray loop6 = "00000000000000000000000001000000"; // ::1
+    const QByteArray rest = " 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0000000000000000";
+    QTest::newRow("mapped connection") << mapped + ":1F90 " + "0000000000000000FFFF00000A01A8C0:C350" + rest
+                                       << true << ip("127.0.0.1") << ip("192.168.1.10") << false;
+    QTest::newRow("listener on a mapped address") << mapped + ":1F90 " + any + ":0000" + rest << true
+                                                  << ip("127.0.0.1") << 0u << false;
+    QTest::newRow("listener on ::") << any + ":1F90 " + any + ":0000" + rest << true << 0u << 0u << true;
+    QTest::newRow("IPv6 connection") << loop6 + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u << false;
+    QTest::newRow("listener on ::1") << loop6 + ":1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
+    QTest::newRow("mapped to IPv6") << mapped + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u << false;
+    QTest::newRow("prefix not mapped") << "0000000000000000FFFE00000100007F:1F90 " + any + ":0000" + rest << false
+                                       << 0u << 0u << false;
+    QTest::newRow("IPv4 beside IPv6") << "0100007F:1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
+}
+
+void TestOwnerTables::parseKernelText6()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, listed);
+    QFETCH(quint32, local);
+    QFETCH(quint32, remote);
+    QFETCH(bool, anyIpv6);
+    const QByteArray text = "  sl  local_address                         remote_address                        st\n"
+                            "   0: " + line + '\n';
+    const std::vector<KernelSocket> list = parseProcNet(text);
+    QCOMPARE(list.size(), size_t(listed ? 1 : 0));
+    if (!listed)
+        return;
+    QCOMPARE(list[0].localAddr, local);
+    QCOMPARE(list[0].localPort, portField(8080));
+    QCOMPARE(list[0].remoteAddr, remote);
+    QCOMPARE(list[0].state, 10);
+    QCOMPARE(list[0].inode, quint64(4242));
+    QCOMPARE(list[0].anyIpv6, anyIpv6);
 }
 
 void TestOwnerTables::sortOrder()
@@ -284,6 +334,91 @@ void TestOwnerTables::ownSocketsInTables()
     sortTcpRows(copy);
     QVERIFY(std::equal(copy.begin(), copy.end(), tcp.begin(),
                        [](auto& a, auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }));
+}
+
+void TestOwnerTables::dualStackSockets_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("sock_diag") << 0;
+    QTest::newRow("/proc/net") << 1;
+    QTest::newRow("tables") << 2;
+}
+
+void TestOwnerTables::dualStackSockets()
+{
+    QFETCH(int, source);
+    DualStackSockets own;
+    const QString missing = own.open();
+    if (missing == u"no IPv6 sockets here")
+        QSKIP("no IPv6 sockets on this machine");
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+
+    // Every source as rows of the tables, with the socket's inode in place of its process.
+    std::vector<TcpOwnerRow> tcp;
+    std::vector<UdpOwnerRow> udp;
+    if (source < 2) {
+        const auto read = source == 0 ? &readSockDiag : &readProcNet;
+        std::vector<KernelSocket> t, u;
+        QCOMPARE(read(SocketProtocol::Tcp, t), 0);
+        QCOMPARE(read(SocketProtocol::Udp, u), 0);
+        for (const KernelSocket& k : t)
+            tcp.push_back({tcpStateCode(k.state), k.localAddr, k.localPort, k.remoteAddr, k.remotePort,
+                           quint32(k.inode)});
+        for (const KernelSocket& k : u)
+            udp.push_back({k.localAddr, k.localPort, quint32(k.inode)});
+    } else {
+        SystemOwnerTables tables;
+        QCOMPARE(tables.tcpTable(tcp, true), 0u);
+        QCOMPARE(tables.udpTable(udp, true), 0u);
+    }
+    const auto id = [&](const Socket& s) { return source < 2 ? quint32(s.inode()) : quint32(::getpid()); };
+    const auto tcpRows = [&](quint16 localPort) {
+        QList<QList<quint32>> found;
+        for (const TcpOwnerRow& r : tcp)
+            if (r.localPort == portField(localPort))
+                found << QList<quint32>{r.state, r.localAddr, r.remoteAddr, r.remotePort, r.processId};
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto udpRows = [&](quint16 localPort) {
+        QList<QList<quint32>> found;
+        for (const UdpOwnerRow& r : udp)
+            if (r.localPort == portField(localPort))
+                found << QList<quint32>{r.localAddr, r.processId};
+        return found;
+    };
+
+    // The dual-stack listener shows as one on 0.0.0.0, and the connection it accepted from
+    // an IPv4 client with its IPv4 addresses.
+    const quint16 p = own.listener.port();
+    QList<QList<quint32>> expected = {
+        {TcpListen, 0, 0, 0, id(own.listener)},
+        {TcpEstab, ip("127.0.0.1"), ip("127.0.0.1"), portField(own.client.port()), id(own.server)},
+    };
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(tcpRows(p), expected);
+    QCOMPARE(udpRows(own.udpAny.port()), (QList<QList<quint32>>{{0, id(own.udpAny)}}));
+    QCOMPARE(udpRows(own.udpMapped.port()), (QList<QList<quint32>>{{ip("127.0.0.1"), id(own.udpMapped)}}));
+
+    // Beside an IPv4 listener of its port, an IPv6-only one is known to carry no IPv4 in
+    // every source; the IPv4 listener stays.
+    QCOMPARE(tcpRows(own.beside4.port()), (QList<QList<quint32>>{{TcpListen, 0, 0, 0, id(own.beside4)}}));
+    // Alone, only sock_diag can tell: the text lists do not say which sockets are IPv6 only.
+    if (source != 1) {
+        QCOMPARE(tcpRows(own.only6.port()), QList<QList<quint32>>{});
+        QCOMPARE(udpRows(own.only6Udp.port()), QList<QList<quint32>>{});
+    }
+    // A plain IPv6 connection is in no source at all.
+    if (own.server6.fd >= 0) {
+        const auto ours = [&](const TcpOwnerRow& r) {
+            return source < 2 && (r.processId == quint32(own.client6.inode()) ||
+                                  r.processId == quint32(own.server6.inode()));
+        };
+        QVERIFY(std::none_of(tcp.begin(), tcp.end(), ours));
+        QVERIFY(std::none_of(tcp.begin(), tcp.end(), [&](const TcpOwnerRow& r) {
+            return r.localPort == portField(port6(own.client6.fd));
+        }));
+    }
 }
 
 void TestOwnerTables::unseenOwnerIsNotProcessZero()
