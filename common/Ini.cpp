@@ -49,6 +49,10 @@ void IniEcrit(const QString& section, const QString& key, QString& value)
 {
     checkState();
     value.replace(kCrLf, kMarker);
+    // Only the pair has a marker: a lone CR or LF would start a line of its own in the file
+    // (a planted section, even), so it is left out.
+    value.remove(u'\r');
+    value.remove(u'\n');
     // A failed write is silent, as callers expect.
     platform::writePrivateProfileString(section, key, value, FichierIni);
 }

@@ -165,13 +165,11 @@ qsizetype findKey(const QList<Line>& lines, const QString& section, const QStrin
     return -1;
 }
 
-// Reads the file under a shared lock when a writer has ever made the lock file.
+// Reads the file as it stands. Writers replace it whole by a rename, so a reader always sees
+// one complete version and needs no lock: a writer that stalls holds up no reader.
 // Returns false when the file is missing or cannot be read.
 bool readFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
 {
-    UniqueFd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (lock.get() >= 0)
-        lockFd(lock.get(), LOCK_SH);
     UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (missing)
         *missing = fd.get() < 0 && errno == ENOENT;
@@ -179,6 +177,8 @@ bool readFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
         return false;
     return readAll(fd.get(), bytes);
 }
+
+bool hasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
 
 } // namespace
 
@@ -206,13 +206,18 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
     return int(out.size());
 }
 
-bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
+bool writePrivateProfileString(const QString& section, const QString& key, const QString& rawValue,
                                const QString& fileName)
 {
     const QString sectionName = section.trimmed();
     const QString keyName = key.trimmed();
-    if (sectionName.isEmpty() || keyName.isEmpty() || fileName.isEmpty())
+    if (sectionName.isEmpty() || keyName.isEmpty() || fileName.isEmpty() || hasLineBreak(sectionName) ||
+        hasLineBreak(keyName))
         return false;
+    // A line break in the value would start new lines, even sections, of the file.
+    QString value = rawValue;
+    value.remove(u'\r');
+    value.remove(u'\n');
 
     const QString path = resolveFile(fileName);
     const QByteArray nativePath = QFile::encodeName(path);

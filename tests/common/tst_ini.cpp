@@ -100,6 +100,37 @@ private slots:
         QCOMPARE(IniLit(u"S"_s, u"v"_s, QString()), value.trimmed());
     }
 
+    void loneBreaksAddNoLine_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("readBack");
+        // Ctrl+J typed into the address box reaches the key as a lone LF.
+        QTest::newRow("LF plants a section") << u"h\n[Download]\nConnexion=x"_s << u"h[Download]Connexion=x"_s
+                                             << u"h[Download]Connexion=x"_s;
+        QTest::newRow("lone CR") << u"a\rb"_s << u"ab"_s << u"ab"_s;
+        QTest::newRow("LF CR is no pair") << u"a\n\rb"_s << u"ab"_s << u"ab"_s;
+        QTest::newRow("pair kept, lone ones dropped") << u"\ra\r\nb\n"_s << u"a%%&&Chr(13)&&%%b"_s << u"a\r\nb"_s;
+    }
+    void loneBreaksAddNoLine()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        QFETCH(QString, readBack);
+        const QByteArray before = "[Ping]\r\nAdresse=old\r\n[Download]\r\nConnexion=ADSL 512 K\r\n";
+        QFile f(m_file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        QString var = value;
+        IniEcrit(u"Ping"_s, u"Adresse"_s, var);
+        QCOMPARE(var, written);
+        const QByteArray after = readBytes(m_file);
+        QCOMPARE(after.count('\n'), before.count('\n'));
+        QCOMPARE(IniLit(u"Ping"_s, u"Adresse"_s, QString()), readBack);
+        QCOMPARE(IniLit(u"Download"_s, u"Connexion"_s, QString()), u"ADSL 512 K"_s);
+    }
+
     void writeNumber()
     {
         IniEcrit(u"General"_s, u"Startup"_s, 0);

@@ -9,6 +9,9 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using platform::getPrivateProfileString;
@@ -80,6 +83,21 @@ int killedWriterMain(const QStringList& args)
     platform::setProfileWriteHook([] { std::raise(SIGKILL); });
     writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
     return 3; // not reached
+}
+
+int stalledWriterMain(const QStringList& args)
+{
+    // --stalled-writer <file>: stops with half of the new file written, holding the lock.
+    platform::setProfileWriteHook([] { std::raise(SIGSTOP); });
+    writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
+    return 0;
+}
+
+int readerMain(const QStringList& args)
+{
+    // --reader <file>: prints [General] Startup.
+    std::fputs(qPrintable(readKey(args.at(2), QStringLiteral("General"), QStringLiteral("Startup"))), stdout);
+    return 0;
 }
 
 } // namespace
@@ -211,6 +229,81 @@ private slots:
         QVERIFY(writePrivateProfileString(section, key, value, file));
         QCOMPARE(readBytes(file), after);
         QCOMPARE(readKey(file, section, key), value.trimmed() == QStringLiteral("日") ? QStringLiteral("?") : value.trimmed());
+    }
+
+    void writeAddsNoLine_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("LF plants a section") << u"Ping"_s << u"Adresse"_s << u"h\n[Download]\nConnexion=x"_s << true
+                                             << u"h[Download]Connexion=x"_s;
+        QTest::newRow("lone CR") << u"Ping"_s << u"Adresse"_s << u"a\rb"_s << true << u"ab"_s;
+        QTest::newRow("CR LF") << u"Ping"_s << u"Adresse"_s << u"a\r\nb"_s << true << u"ab"_s;
+        QTest::newRow("breaks only") << u"Ping"_s << u"Adresse"_s << u"\n\r\n"_s << true << QString();
+        QTest::newRow("break in the key") << u"Ping"_s << u"Adresse\n[Download]"_s << u"x"_s << false << QString();
+        QTest::newRow("break in the section") << u"Ping]\r\n[Download"_s << u"Connexion"_s << u"x"_s << false
+                                              << QString();
+    }
+    void writeAddsNoLine()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, written);
+        QFETCH(QString, readBack);
+        const QString file = path(QStringLiteral("lines.ini"));
+        const QByteArray before = "[Ping]\r\nAdresse=old\r\n[Download]\r\nConnexion=ADSL 512 K\r\n";
+        QVERIFY(writeBytes(file, before));
+        QCOMPARE(writePrivateProfileString(section, key, value, file), written);
+        const QByteArray after = readBytes(file);
+        QCOMPARE(after.count('\n'), before.count('\n'));
+        QCOMPARE(after.count('\r'), before.count('\r'));
+        QCOMPARE(readKey(file, u"Download"_s, u"Connexion"_s), u"ADSL 512 K"_s);
+        QCOMPARE(readKey(file, u"Ping"_s, u"Adresse"_s), written ? readBack : u"old"_s);
+        if (!written)
+            QCOMPARE(after, before);
+    }
+
+    void readerTakesNoLock()
+    {
+        // A writer stops in the middle of its write, holding the writers' lock.
+        const QString file = path(QStringLiteral("stalled.ini"));
+        QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n"));
+        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const QByteArray target = QFile::encodeName(file);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const char* argv[] = {self.constData(), "--stalled-writer", target.constData(), nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        QVERIFY(writer > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, WUNTRACED), writer);
+        const bool stopped = WIFSTOPPED(status);
+        const auto release = qScopeGuard([&] {
+            ::kill(writer, SIGKILL);
+            ::kill(writer, SIGCONT);
+            ::waitpid(writer, nullptr, 0);
+        });
+        QVERIFY(stopped);
+
+        // Readers in other programs still see the last complete file, while it stays stopped.
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reader"), file});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.readAllStandardOutput(), QByteArray("0"));
+        QCOMPARE(readKey(file, u"General"_s, u"Startup"_s), u"0"_s);
+        QCOMPARE(::waitpid(writer, &status, WNOHANG), 0); // still there, still stopped
+
+        // Let it go: its write completes.
+        ::kill(writer, SIGCONT);
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(readKey(file, u"General"_s, u"Startup"_s), u"1"_s);
     }
 
     void writeCreatesFileAndRefusesBadInput()
@@ -367,6 +460,10 @@ int main(int argc, char** argv)
         return writerMain(args);
     if (args.size() >= 3 && args.at(1) == u"--killed-writer")
         return killedWriterMain(args);
+    if (args.size() >= 3 && args.at(1) == u"--stalled-writer")
+        return stalledWriterMain(args);
+    if (args.size() >= 3 && args.at(1) == u"--reader")
+        return readerMain(args);
     TestProfileString test;
     return QTest::qExec(&test, argc, argv);
 }
