@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -95,12 +94,5 @@ bool ccConfig::SaveParams()
     Q_ASSERT(content.size() >= kRecordSize);
 
     // Written beside the old file and renamed over it: a failed save leaves it whole.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(content) != content.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::replaceFile(path, content);
 }

@@ -111,4 +111,61 @@ bool removeEntry(const QString& path)
     return ::unlink(p.constData()) == 0 || errno == ENOENT;
 }
 
+namespace {
+
+void (*g_replaceHook)() = nullptr;
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void setReplaceFileHook(void (*hook)()) { g_replaceHook = hook; }
+
+bool replaceFile(const QString& path, const QByteArray& content)
+{
+    QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        info.setFile(info.canonicalFilePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return false;
+
+    // One name only: what a killed writer left is removed, never followed if it is a link.
+    const QByteArray tmp =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp"));
+    if (::unlink(tmp.constData()) != 0 && errno != ENOENT)
+        return false;
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const qsizetype half = content.size() / 2;
+    bool ok = writeAll(fd, content.constData(), half);
+    if (ok && g_replaceHook)
+        g_replaceHook();
+    ok = ok && writeAll(fd, content.constData() + half, content.size() - half);
+    if (ok && exists)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(tmp.constData());
+    return ok;
+}
+
 } // namespace platform
