@@ -69,12 +69,42 @@ QString programFolder()
     return QFileInfo(self.canonicalFilePath()).absolutePath();
 }
 
+namespace {
+
+// A folder only this user can enter: a real folder (a link only where `followLink`), owned
+// by us, closed to everyone else. `tighten` closes one of ours that others may enter.
+bool isOwnPrivateFolder(const QString& path, bool followLink, bool tighten)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(native.constData(), 0700) == 0;
+}
+
+} // namespace
+
 QString tempFolder()
 {
-    QString path = QDir::tempPath(); // $TMPDIR, else /tmp
-    if (!path.endsWith(u'/'))
-        path.append(u'/');
-    return path;
+    // Never a shared folder: there another user's file of the same name would stand in
+    // the way, or be opened in place of ours.
+    const QString runtime = withoutTrailingSlash(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime) && isOwnPrivateFolder(runtime, true, false))
+        return runtime == u"/" ? runtime : runtime + u'/';
+
+    QString shared = withoutTrailingSlash(qEnvironmentVariable("TMPDIR"));
+    if (!QDir::isAbsolutePath(shared))
+        shared = QStringLiteral("/tmp");
+    const QString own = (shared == u"/" ? QString() : shared) + QStringLiteral("/norvane-%1").arg(::geteuid());
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (!isOwnPrivateFolder(own, false, true))
+        return {};
+    return own + u'/';
 }
 
 QString joinPath(const QString& folder, const QString& windowsRelative)

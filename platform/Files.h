@@ -25,7 +25,10 @@ QString findNameNoCase(const QString& folder, const QString& name);
 // variable NORVANE_PROGRAM_DIR overrides it (tests run the programs' windows in-process).
 QString programFolder();
 
-// The user's own temporary folder, with a trailing '/'.
+// The user's own temporary folder, with a trailing '/': $XDG_RUNTIME_DIR when it is a
+// folder of this user that nobody else may enter, else "norvane-<uid>" in $TMPDIR (or /tmp),
+// made with mode 0700 and checked to be ours. Empty when there is no such folder (one of
+// that name belongs to someone else, or is a link).
 QString tempFolder();
 
 // Joins a folder and a Windows-style relative path ("\\test\\dl\\x.html", "config.ini")

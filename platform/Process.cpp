@@ -1,6 +1,6 @@
 #include "platform/Process.h"
+#include "platform/Files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -26,14 +26,6 @@ qint64 startProgram(const QString& path, const QStringList& arguments, const QSt
 
 namespace {
 
-QString instanceFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
-    return QDir::tempPath();
-}
-
 QString safeName(const QString& name)
 {
     QString out;
@@ -51,7 +43,10 @@ bool claimSingleInstance(const QString& name)
     if (held.contains(name))
         return true;
 
-    const QString path = instanceFolder() + QStringLiteral("/norvane-%1-%2.lock").arg(::getuid()).arg(safeName(name));
+    const QString folder = tempFolder();
+    if (folder.isEmpty())
+        return true; // no place to claim: never keep the user from working
+    const QString path = folder + QStringLiteral("norvane-%1-%2.lock").arg(::getuid()).arg(safeName(name));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::getuid())) {

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,6 +39,7 @@ class TestNewBrowserWindow : public QObject {
     QString m_browser; // stand-in browser: records its arguments
     QString m_record;
     testsupport::EnvSetting m_tmpGuard{"TMPDIR"};
+    testsupport::EnvSetting m_runtimeGuard{"XDG_RUNTIME_DIR"};
     testsupport::EnvSetting m_browserGuard{"BROWSER"};
     testsupport::EnvSetting m_pathGuard{"PATH"};
     testsupport::EnvSetting m_dataGuard{"XDG_DATA_DIRS"};
@@ -70,7 +74,10 @@ private slots:
     {
         QDir(m_tmp).removeRecursively();
         QVERIFY(QDir().mkpath(m_tmp));
-        qputenv("TMPDIR", QFile::encodeName(m_tmp));
+        QVERIFY(QFile::setPermissions(m_tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // The user's own runtime folder; the shared one is somewhere else.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tmp));
+        qputenv("TMPDIR", QFile::encodeName(m_dir.filePath(u"shared"_s)));
         qputenv("BROWSER", QFile::encodeName(m_browser));
         QFile::remove(m_record);
     }
@@ -146,11 +153,12 @@ private slots:
 
     void temporaryFolderUnusable()
     {
-        // TMPDIR names a file: no dummy can be made there, nothing starts.
+        // No runtime folder, and TMPDIR names a file: no folder of ours can be made, nothing starts.
         const QString path = m_dir.filePath(u"not-a-folder"_s);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(path));
         qint32 code = 99;
         QCOMPARE(FindBrowserPath(code), QString());
@@ -158,6 +166,38 @@ private slots:
         QVERIFY(!LaunchBrowser(u"http://h/"_s));
         QTest::qWait(100);
         QVERIFY(!QFile::exists(m_record));
+    }
+
+    void sharedFolderIsNeverUsed_data()
+    {
+        QTest::addColumn<bool>("runtimeSet");
+        QTest::newRow("runtime folder") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
+    void sharedFolderIsNeverUsed()
+    {
+        // Another user's "Bidon.html" in the shared temporary folder, as in /tmp.
+        QFETCH(bool, runtimeSet);
+        const QString shared = m_dir.filePath(u"shared"_s);
+        QDir(shared).removeRecursively();
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString planted = shared + u"/Bidon.html"_s;
+        QFile f(planted);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html>someone else's</html>");
+        f.close();
+        if (::geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+        if (!runtimeSet)
+            qunsetenv("XDG_RUNTIME_DIR");
+
+        const QString own = runtimeSet ? m_tmp + u'/' : shared + u"/norvane-"_s + QString::number(::geteuid()) + u'/';
+        QCOMPARE(TempFolderPath(), own);
+        QVERIFY(LaunchBrowser(u"http://h/"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(records(), QStringList{u"1 [http://h/]"_s}, 20000);
+        QCOMPARE(readBytes(planted), QByteArray("<html>someone else's</html>"));
+        QVERIFY(!QFile::exists(own + u"Bidon.html"_s));
     }
 
     void dummyLeftBehindFails()

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -111,12 +112,90 @@ private slots:
         qputenv("NORVANE_PROGRAM_DIR", saved);
     }
 
-    void tempFolderEndsWithSeparator()
+    void tempFolderIsTheUsersOwn_data()
     {
-        const QByteArray saved = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-        QCOMPARE(tempFolder(), m_dir.path() + u'/');
-        qputenv("TMPDIR", saved);
+        // How $XDG_RUNTIME_DIR stands, how "norvane-<uid>" in the shared folder stands, and
+        // which folder comes out.
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("runtime folder of ours") << u"private"_s << u"absent"_s << u"runtime"_s;
+        QTest::newRow("runtime folder others may enter") << u"open"_s << u"absent"_s << u"own"_s;
+        QTest::newRow("runtime folder of another user") << u"other's"_s << u"absent"_s << u"own"_s;
+        QTest::newRow("runtime folder not absolute") << u"relative"_s << u"absent"_s << u"own"_s;
+        QTest::newRow("no runtime folder") << u"unset"_s << u"absent"_s << u"own"_s;
+        QTest::newRow("own folder already there") << u"unset"_s << u"private"_s << u"own"_s;
+        QTest::newRow("own folder left open is closed") << u"unset"_s << u"open"_s << u"own"_s;
+        QTest::newRow("name taken by another user") << u"unset"_s << u"other's"_s << u"none"_s;
+        QTest::newRow("name is a link") << u"unset"_s << u"link"_s << u"none"_s;
+        QTest::newRow("name is a file") << u"unset"_s << u"file"_s << u"none"_s;
+        QTest::newRow("shared folder missing") << u"unset"_s << u"no shared folder"_s << u"none"_s;
+    }
+    void tempFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, own);
+        QFETCH(QString, expected);
+        if ((runtime == u"other's" || own == u"other's") && ::geteuid() != 0)
+            QSKIP("needs root to give a folder to another user");
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            hadRuntime ? qputenv("XDG_RUNTIME_DIR", savedRuntime) : qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", savedTmp);
+        });
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        // The shared folder, open to all as /tmp is.
+        const QString shared = root.filePath(u"shared"_s);
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        qputenv("TMPDIR", QFile::encodeName(own == u"no shared folder" ? root.filePath(u"gone"_s) : shared));
+
+        const auto makeFolder = [](const QString& path, const QString& how) {
+            QVERIFY(QDir().mkpath(path));
+            const mode_t mode = how == u"open" ? 0755 : 0700;
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+            if (how == u"other's")
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        };
+        const QString runtimeFolder = root.filePath(u"runtime"_s);
+        if (runtime == u"unset") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtime == u"relative") {
+            qputenv("XDG_RUNTIME_DIR", "runtime");
+        } else {
+            makeFolder(runtimeFolder, runtime);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+        }
+        const QString ownFolder = shared + u"/norvane-"_s + QString::number(::geteuid());
+        if (own == u"private" || own == u"open" || own == u"other's") {
+            makeFolder(ownFolder, own);
+        } else if (own == u"link") {
+            const QString target = root.filePath(u"mine"_s);
+            makeFolder(target, u"private"_s);
+            QVERIFY(QFile::link(target, ownFolder));
+        } else if (own == u"file") {
+            QFile f(ownFolder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        const QString folder = tempFolder();
+        if (expected == u"runtime")
+            QCOMPARE(folder, runtimeFolder + u'/');
+        else if (expected == u"own")
+            QCOMPARE(folder, ownFolder + u'/');
+        else
+            QCOMPARE(folder, QString());
+        if (expected == u"own") {
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(ownFolder).constData(), &st) == 0);
+            QVERIFY(S_ISDIR(st.st_mode));
+            QCOMPARE(st.st_uid, ::geteuid());
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        }
     }
 };
 
