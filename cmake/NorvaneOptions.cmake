@@ -1,10 +1,19 @@
 option(NORVANE_WERROR "Treat warnings as errors" OFF)
 option(NORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-# Host names of the product's web site and of the download test's file server.
-# At run time the environment variables of the same name override them.
-set(NORVANE_SITE_HOST "www.norvane.fr" CACHE STRING "Host of the product's web site")
-set(NORVANE_DL_HOST "dl.norvane.fr" CACHE STRING "Host of the download test's file server")
+# Host names of the product's web site and of the download test's file server. Unless a
+# build names the real ones, they are reserved ".example" names, which never resolve: a
+# build reaches no host that nobody here controls. At run time the environment variables
+# of the same name override them.
+set(NORVANE_RESERVED_SITE_HOST "www.norvane.example")
+set(NORVANE_RESERVED_DL_HOST "dl.norvane.example")
+set(NORVANE_SITE_HOST "${NORVANE_RESERVED_SITE_HOST}" CACHE STRING "Host of the product's web site")
+set(NORVANE_DL_HOST "${NORVANE_RESERVED_DL_HOST}" CACHE STRING "Host of the download test's file server")
+if(NORVANE_SITE_HOST STREQUAL NORVANE_RESERVED_SITE_HOST AND NORVANE_DL_HOST STREQUAL NORVANE_RESERVED_DL_HOST)
+    set(NORVANE_HOSTS_CHOSEN 0)
+else()
+    set(NORVANE_HOSTS_CHOSEN 1)
+endif()
 
 add_library(norvane_options INTERFACE)
 target_compile_features(norvane_options INTERFACE cxx_std_20)
@@ -20,6 +29,7 @@ target_compile_definitions(norvane_options INTERFACE
     QT_NO_FOREACH
     NORVANE_SITE_HOST_DEFAULT="${NORVANE_SITE_HOST}"
     NORVANE_DL_HOST_DEFAULT="${NORVANE_DL_HOST}"
+    NORVANE_HOSTS_CHOSEN=${NORVANE_HOSTS_CHOSEN}
     NORVANE_VERSION_TEXT="${PROJECT_VERSION}")
 if(NORVANE_SANITIZE)
     target_compile_options(norvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -8,6 +8,19 @@ class TestHosts : public QObject {
     Q_OBJECT
 
 private slots:
+    void defaultsAreReservedNames()
+    {
+#if defined(NORVANE_HOSTS_CHOSEN) && NORVANE_HOSTS_CHOSEN
+        QSKIP("this build names its own hosts");
+#endif
+        // Names under ".example" never resolve: without hosts of its own, a build reaches
+        // nobody's server, let alone runs what one sends.
+        qunsetenv("NORVANE_SITE_HOST");
+        qunsetenv("NORVANE_DL_HOST");
+        for (const QString& host : {platform::siteHost(), platform::downloadHost()})
+            QVERIFY2(host.endsWith(u".example"_s) && host.size() > 8, qPrintable(host));
+    }
+
     void environmentOverrides_data()
     {
         QTest::addColumn<QByteArray>("env");
