@@ -31,6 +31,23 @@ QString InetTransfer::OpenURL(const QString& url, bool* ok)
     ++m_inFlight;
     connect(reply, &QNetworkReply::finished, this, [this] { --m_inFlight; });
 
+    // Only the first maxBodySize() bytes are kept; the transfer ends once they are in, so a
+    // huge reply costs neither memory nor time.
+    const qint64 limit = m_maxBody;
+    reply->setReadBufferSize(limit + 1);
+    QByteArray body;
+    bool cut = false;
+    const auto take = [reply, limit, &body, &cut] {
+        body += reply->read(limit - body.size());
+        if (!cut && body.size() >= limit && reply->bytesAvailable() > 0)
+            cut = true;
+    };
+    const QMetaObject::Connection reading = connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
+        take();
+        if (cut)
+            reply->abort();
+    });
+
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -40,17 +57,19 @@ QString InetTransfer::OpenURL(const QString& url, bool* ok)
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    disconnect(reading);
     // The program's end leaves every event loop early: drop the request, so nothing waits on it.
     if (!reply->isFinished())
         reply->abort();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool good = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    const QByteArray body = good ? reply->readAll() : QByteArray();
+    if (!cut)
+        take();
+    const bool good = (cut || reply->error() == QNetworkReply::NoError) && status >= 200 && status < 300;
     reply->deleteLater();
     if (ok)
         *ok = good;
-    return good ? fromWin1252(body) : QString();
+    return good ? fromWin1252(body.left(limit)) : QString();
 }
 
 void InetTransfer::Execute(const QString& url, const QString& operation)

@@ -16,7 +16,8 @@ public:
     explicit InetTransfer(QObject* parent = nullptr);
     ~InetTransfer() override;
 
-    // Fetches the URL and returns the reply body (Windows-1252) once the transfer ends.
+    // Fetches the URL and returns the reply body (Windows-1252) once the transfer ends, or
+    // its first maxBodySize() bytes: a longer reply is cut there and its transfer dropped.
     // Events of this thread keep running meanwhile, so calls may nest. A network error,
     // an HTTP status outside 200..299 or no answer within requestTimeout() gives an empty
     // text and ok = false.
@@ -33,10 +34,15 @@ public:
     int requestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }
 
+    // Most bytes of a reply that OpenURL keeps (1 KB unless set: far above any address).
+    qint64 maxBodySize() const { return m_maxBody; }
+    void setMaxBodySize(qint64 bytes) { m_maxBody = qMax<qint64>(bytes, 1); }
+
 private:
     QNetworkAccessManager* m_network;
     int m_inFlight = 0;
     int m_timeoutMs = 10000;
+    qint64 m_maxBody = 1024;
 };
 
 } // namespace platform

@@ -2,6 +2,8 @@
 #include "support/NginxPeer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,6 +18,8 @@ class TstInetTransfer : public QObject
 private slots:
     void bodyComesBackExactly();
     void httpErrorIsAFailure();
+    void replyIsReadUpToTheBound_data();
+    void replyIsReadUpToTheBound();
     void refusedPortFailsAtOnce();
     void silentServerEndsAtTimeout();
     void eventsRunWhileWaiting();
@@ -59,6 +63,56 @@ void TstInetTransfer::httpErrorIsAFailure()
     bool ok = true;
     QVERIFY(inet.OpenURL(nginx.url(QStringLiteral("/ip_check.php")), &ok).isEmpty());
     QVERIFY(!ok);
+}
+
+void TstInetTransfer::replyIsReadUpToTheBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("shown");
+    QTest::newRow("an address") << qint64(9) << qint64(9);
+    QTest::newRow("exactly 1 KB") << qint64(1024) << qint64(1024);
+    QTest::newRow("one byte more") << qint64(1025) << qint64(1024);
+    QTest::newRow("50 MB") << qint64(50) * 1024 * 1024 << qint64(1024);
+}
+
+void TstInetTransfer::replyIsReadUpToTheBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, shown);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    // Readable text first, then a hole of zeros up to the size.
+    QByteArray head;
+    for (int i = 0; head.size() < 2048; ++i)
+        head += QByteArray::number(i % 10);
+    QFile reply(root.filePath(QStringLiteral("ip_check.php")));
+    QVERIFY(reply.open(QIODevice::WriteOnly));
+    QVERIFY(reply.write(head.left(size)) == qMin<qint64>(size, head.size()));
+    QVERIFY(reply.resize(size));
+    reply.close();
+    QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther));
+    QVERIFY(reply.setPermissions(QFile::ReadOwner | QFile::ReadOther));
+
+    testsupport::NginxPeer nginx(root.path());
+    nginx.addServerConfig(QStringLiteral("location = /ip_check.php { default_type text/plain; }"));
+    NORVANE_START_PEER(nginx);
+    platform::InetTransfer inet;
+    QCOMPARE(inet.maxBodySize(), qint64(1024));
+    bool ok = false;
+    const QString text = inet.OpenURL(nginx.url(QStringLiteral("/ip_check.php")), &ok);
+    QVERIFY(ok);
+    QCOMPARE(text.size(), shown);
+    QCOMPARE(text.toLatin1(), head.left(shown));
+    QVERIFY(!inet.StillExecuting());
+
+    // A long reply was dropped, not carried to its end: the server sent far less of it.
+    if (size > 1024 * 1024) {
+        QTRY_VERIFY_WITH_TIMEOUT(nginx.accessLog().contains(QStringLiteral("\"GET /ip_check.php")), 20000);
+        const QStringList fields = nginx.accessLog().section(QStringLiteral("\" "), 1).split(u' ');
+        QVERIFY(fields.size() >= 2);
+        QVERIFY2(fields[1].toLongLong() < size, qPrintable(nginx.accessLog()));
+    }
 }
 
 void TstInetTransfer::refusedPortFailsAtOnce()
