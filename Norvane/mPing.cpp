@@ -21,6 +21,8 @@ constexpr std::int32_t kDefaultTtl = 128;
 // of an ICMP error.
 constexpr int kReplyRecordSize = 28;
 constexpr int kErrorRoom = 8;
+static_assert(kReplyAreaSize - kReplyRecordSize - kErrorRoom == int(platform::kMaxHelperEchoData),
+              "the ICMP helper takes exactly what the echo call accepts");
 
 } // namespace
 

@@ -38,6 +38,12 @@ struct EchoReply {
 // Largest echo payload an IPv4 datagram can carry.
 inline constexpr std::size_t kMaxEchoData = 65535 - 20 - 8;
 
+// What the ICMP helper, which any local user may run, allows: as ping allows an ordinary
+// user, no more than one echo every kHelperEchoIntervalMs, and no more data than the
+// monitor's echo call accepts (its reply area, less the reply record and an error's room).
+inline constexpr std::size_t kMaxHelperEchoData = 10029 - 28 - 8;
+inline constexpr int kHelperEchoIntervalMs = 2;
+
 namespace icmp
 {
 

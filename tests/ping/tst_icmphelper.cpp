@@ -14,6 +14,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -58,6 +67,8 @@ private slots:
     void protocol();
     void privilege_data();
     void privilege();
+    void failedDropStops();
+    void pace();
 
 private:
     // A copy of the helper in a folder that "nobody" can read, with the capability when asked.
@@ -86,8 +97,11 @@ void TestIcmpHelper::protocol_data()
     QTest::addColumn<QString>("answer");
     QTest::newRow("echo") << QByteArray("127.0.0.1 50 1000 41414141") << kSuccess;
     QTest::newRow("no data") << QByteArray("127.0.0.1 1 1000 ") << kSuccess;
-    QTest::newRow("largest data") << "127.0.0.1 50 1000 " + QByteArray(65507, 'A').toHex() << kSuccess;
-    QTest::newRow("data too large") << "127.0.0.1 50 1000 " + QByteArray(65508, 'A').toHex() << kRefused;
+    // No more data than the monitor's echo call accepts.
+    QTest::newRow("largest data") << "127.0.0.1 50 1000 " + QByteArray(9993, 'A').toHex() << kSuccess;
+    QTest::newRow("data too large") << "127.0.0.1 50 1000 " + QByteArray(9994, 'A').toHex() << kRefused;
+    QTest::newRow("bytes after a NUL in the address") << QByteArray("127.0.0.1\0xyz 50 1000 41", 24) << kRefused;
+    QTest::newRow("NUL ends the address") << QByteArray("127.0.0.1\0 50 1000 41", 21) << kRefused;
     QTest::newRow("host name") << QByteArray("localhost 50 1000 41") << kRefused;
     QTest::newRow("short address form") << QByteArray("127.1 50 1000 41") << kRefused;
     QTest::newRow("TTL 0") << QByteArray("127.0.0.1 0 1000 41") << kRefused;
@@ -203,6 +217,96 @@ void TestIcmpHelper::privilege()
     QFile log(runs);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), QByteArray("run\n"));
+}
+
+void TestIcmpHelper::failedDropStops()
+{
+    // The system refuses to take the capabilities back (a filter makes capset fail): the
+    // helper must not serve with them.
+    int out[2];
+    QVERIFY(::pipe2(out, O_CLOEXEC) == 0);
+    const QByteArray helper = QFile::encodeName(platform::IcmpHelper::helperPath());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_capset, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{sizeof(filter) / sizeof(filter[0]), filter};
+        if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(100);
+        const char* argv[] = {helper.constData(), nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(101);
+    }
+    ::close(out[1]);
+    QByteArray said;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;)
+        if (n > 0)
+            said.append(buf, n);
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100)
+        QSKIP("no system call filters here");
+    QCOMPARE(said, QByteArray("denied 1\n"));
+    QCOMPARE(WEXITSTATUS(status), 1);
+}
+
+void TestIcmpHelper::pace()
+{
+    // In a network namespace of its own, so that every echo counted there is the helper's.
+    SKIP_IF(TestNetwork::unavailableReason());
+    TestNetwork net;
+    const QString ns = net.add(QStringLiteral("pace"));
+    QVERIFY2(!ns.isEmpty(), qPrintable(net.lastError()));
+    const auto echoesSent = [&] {
+        QProcess cat;
+        cat.start(TestNetwork::ipTool(), net.inside(ns, {QStringLiteral("cat"), QStringLiteral("/proc/net/snmp")}));
+        cat.waitForFinished(10000);
+        // "Icmp: InMsgs ... OutEchos ..." then the values under the same names.
+        QList<QByteArray> names, values;
+        for (const QByteArray& line : cat.readAllStandardOutput().split('\n')) {
+            if (!line.startsWith("Icmp: "))
+                continue;
+            (names.isEmpty() ? names : values) = line.simplified().split(' ');
+        }
+        const qsizetype at = names.indexOf("OutEchos");
+        return at > 0 && at < values.size() ? values[at].toLongLong() : -1;
+    };
+
+    QProcess p;
+    p.start(TestNetwork::ipTool(), net.inside(ns, {platform::IcmpHelper::helperPath()}));
+    QVERIFY(p.waitForStarted());
+    QCOMPARE(readLine(p), QByteArray("ready"));
+    const qint64 before = echoesSent();
+    QVERIFY(before >= 0);
+
+    // Asked for 200 echoes at once, as fast as a pipe carries them.
+    constexpr int count = 200;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray burst;
+    for (int i = 0; i < count; ++i)
+        burst += "127.0.0.1 50 1000 41414141\n";
+    p.write(burst);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(QRegularExpression(kSuccess).match(QString::fromLatin1(readLine(p))).hasMatch());
+    const qint64 elapsedMs = clock.elapsed();
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(5000));
+
+    // All went out, and no more than one every 2 ms: 200 echoes span at least 398 ms.
+    QCOMPARE(echoesSent() - before, qint64(count));
+    QVERIFY2(elapsedMs >= (count - 1) * platform::kHelperEchoIntervalMs,
+             qPrintable(QStringLiteral("%1 echoes in %2 ms").arg(count).arg(elapsedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestIcmpHelper)

@@ -3,7 +3,9 @@
 // capability and then only answers echo requests read from standard input, one at a time:
 //   in:  "<a.b.c.d> <ttl 1..255> <time-out ms 0..32767> <data in hex>\n"
 //   out: "<status> <round trip ms> <a.b.c.d of the answering host>\n"
-// It writes "ready\n" first, or "denied <errno>\n" and ends when it may not send.
+// It writes "ready\n" first, or "denied <errno>\n" and ends when it may not send or cannot
+// give its capabilities up. Any local user may run it, so it allows no more than ping
+// allows an ordinary user: one echo every 2 ms at most, and the monitor's data sizes.
 #include "platform/IcmpSocket.h"
 
 #include <arpa/inet.h>
@@ -16,20 +18,50 @@
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-constexpr std::size_t kMaxLine = 64 + 2 * platform::kMaxEchoData;
+constexpr std::size_t kMaxLine = 64 + 2 * platform::kMaxHelperEchoData;
 
-void dropCapabilities()
+// Gives up every capability for good; 0, or the errno of what failed. The result is read
+// back: a helper still holding one stops rather than serve.
+int dropCapabilities()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
-    syscall(SYS_capset, &header, data);
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
+        return errno;
+    if (syscall(SYS_capset, &header, data) != 0)
+        return errno;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return errno;
+    __user_cap_data_struct held[2]{};
+    header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    if (syscall(SYS_capget, &header, held) != 0)
+        return errno;
+    for (const __user_cap_data_struct& d : held)
+        if (d.effective || d.permitted || d.inheritable)
+            return EPERM;
+    return 0;
+}
+
+// Sleeps until kHelperEchoIntervalMs after the previous echo left.
+void keepPace(timespec& last)
+{
+    timespec next = last;
+    next.tv_nsec += long(platform::kHelperEchoIntervalMs) * 1000000L;
+    if (next.tv_nsec >= 1000000000L) {
+        next.tv_sec += 1;
+        next.tv_nsec -= 1000000000L;
+    }
+    if (last.tv_sec != 0 || last.tv_nsec != 0)
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+        }
+    clock_gettime(CLOCK_MONOTONIC, &last);
 }
 
 bool writeAll(const std::string& text)
@@ -89,6 +121,9 @@ bool parseRequest(const std::string& line, Request& req)
         fields[i] = line.substr(pos, end - pos);
         pos = end + 1;
     }
+    // Every field is plain text: a NUL would hide what follows it from the parsers below.
+    if (line.find('\0') != std::string::npos)
+        return false;
     in_addr a{};
     if (inet_pton(AF_INET, fields[0].c_str(), &a) != 1)
         return false;
@@ -99,7 +134,7 @@ bool parseRequest(const std::string& line, Request& req)
     if (!parseNumber(fields[1], 1, 255, req.ttl) || !parseNumber(fields[2], 0, 32767, req.timeoutMs))
         return false;
     const std::string& hex = fields[3];
-    if (hex.size() % 2 || hex.size() / 2 > platform::kMaxEchoData)
+    if (hex.size() % 2 || hex.size() / 2 > platform::kMaxHelperEchoData)
         return false;
     req.data.resize(hex.size() / 2);
     for (std::size_t i = 0; i < req.data.size(); ++i) {
@@ -120,9 +155,11 @@ int main()
         close(fd);
     const int sock = platform::icmp::openRawSocket();
     const int openError = errno;
-    dropCapabilities();
-    if (sock < 0) {
-        writeAll("denied " + std::to_string(openError) + "\n");
+    const int dropError = dropCapabilities();
+    if (sock < 0 || dropError != 0) {
+        if (sock >= 0)
+            close(sock);
+        writeAll("denied " + std::to_string(sock < 0 ? openError : dropError) + "\n");
         return 1;
     }
     if (!writeAll("ready\n"))
@@ -133,6 +170,7 @@ int main()
         identifier = static_cast<std::uint16_t>(getpid());
     platform::icmp::keepOnlyIdentifier(sock, identifier);
     std::uint16_t sequence = 0;
+    timespec lastEcho{};
 
     std::string pending;
     char buf[65536];
@@ -155,9 +193,11 @@ int main()
         Request req;
         platform::EchoReply r;
         r.status = platform::EchoGeneralFailure;
-        if (parseRequest(line, req))
+        if (parseRequest(line, req)) {
+            keepPace(lastEcho);
             r = platform::icmp::echoOnRawSocket(sock, req.address, req.data.data(), req.data.size(), req.ttl,
                                                 req.timeoutMs, identifier, ++sequence);
+        }
         char from[16];
         platform::icmp::formatAddress(r.from, from);
         if (!writeAll(std::to_string(r.status) + ' ' + std::to_string(r.roundTripMs) + ' ' + from + '\n'))
