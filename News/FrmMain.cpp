@@ -24,7 +24,8 @@ ui::SkinLayout newsSkin()
     look.size = windowSize;
     look.band = 18;
     look.fields.push_back({browserPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()});
-    look.buttons.push_back({QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"), ui::Glyph::Close});
+    look.buttons.push_back(
+        {QStringLiteral("Fermer"), fermerPlace, QStringLiteral("Fermer"), ui::Glyph::Close});
     return look;
 }
 

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 bool runsAsRoot()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace platform {
+namespace platform
+{
 
 // True when the process runs with the rights of the super-user (effective user id 0).
 bool runsAsRoot();

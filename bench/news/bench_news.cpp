@@ -75,10 +75,14 @@ QByteArray newsPage(quint16 reportPort)
 {
     const QByteArray base = "http://127.0.0.1:" + QByteArray::number(reportPort);
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>News</title><script>\n"
-           "fetch('" + base + "/parsed', {mode: 'no-cors'});\n"
+           "fetch('" +
+           base +
+           "/parsed', {mode: 'no-cors'});\n"
            "new PerformanceObserver(function (list) {\n"
            "  for (const e of list.getEntries())\n"
-           "    if (e.name === 'first-contentful-paint') fetch('" + base + "/painted', {mode: 'no-cors'});\n"
+           "    if (e.name === 'first-contentful-paint') fetch('" +
+           base +
+           "/painted', {mode: 'no-cors'});\n"
            "}).observe({type: 'paint', buffered: true});\n"
            "</script></head><body style=\"margin:0;background:#ffd000;font:14px sans-serif\">\n"
            "<h3>Les nouvelles de Norvane</h3><p>Version 0.11 : le moniteur, le test de débit, la liste "
@@ -179,11 +183,12 @@ void report(const char* name, const std::vector<Run>& runs)
         rss.push_back(r.rss);
         pss.push_back(r.pss);
     }
-    std::printf("%-22s page arrived %7.1f ms   first paint %7.1f ms (best %7.1f)   RSS %6.1f MiB   PSS %6.1f MiB"
-                "   [%zu/%zu runs painted]\n",
-                name, median(parsed), median(painted),
-                painted.empty() ? -1.0 : *std::min_element(painted.begin(), painted.end()), median(rss),
-                median(pss), painted.size(), runs.size());
+    std::printf(
+        "%-22s page arrived %7.1f ms   first paint %7.1f ms (best %7.1f)   RSS %6.1f MiB   PSS %6.1f MiB"
+        "   [%zu/%zu runs painted]\n",
+        name, median(parsed), median(painted),
+        painted.empty() ? -1.0 : *std::min_element(painted.begin(), painted.end()), median(rss), median(pss),
+        painted.size(), runs.size());
 }
 
 } // namespace
@@ -192,8 +197,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    const QString programDir = qEnvironmentVariable("NORVANE_PROGRAM_DIR",
-                                                    QCoreApplication::applicationDirPath() + QStringLiteral("/../Norvane"));
+    const QString programDir = qEnvironmentVariable(
+        "NORVANE_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../Norvane"));
     const QString ombrel = programDir + QStringLiteral("/ombrel.exe");
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (!QFile::exists(ombrel) || chromium.isEmpty()) {
@@ -242,14 +247,19 @@ int main(int argc, char** argv)
     report("ombrel.exe", viewer);
     report("chromium --headless", reference);
     const double ratio = median([&] {
-        std::vector<double> v;
-        for (const Run& r : viewer) if (r.painted >= 0) v.push_back(r.painted);
-        return v;
-    }()) / median([&] {
-        std::vector<double> v;
-        for (const Run& r : reference) if (r.painted >= 0) v.push_back(r.painted);
-        return v;
-    }());
+                             std::vector<double> v;
+                             for (const Run& r : viewer)
+                                 if (r.painted >= 0)
+                                     v.push_back(r.painted);
+                             return v;
+                         }()) /
+                         median([&] {
+                             std::vector<double> v;
+                             for (const Run& r : reference)
+                                 if (r.painted >= 0)
+                                     v.push_back(r.painted);
+                             return v;
+                         }());
     std::printf("first paint, ombrel / chromium: %.2f (target: under 1.5)\n", ratio);
     return 0;
 }

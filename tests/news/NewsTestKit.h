@@ -52,12 +52,12 @@ inline bool showsPage(const QImage& picture, QPoint viewTopLeft)
 } // namespace newstest
 
 // A test main whose application the browser engine can start in.
-#define NORVANE_NEWS_TEST_MAIN(TestClass)                                                      \
-    int main(int argc, char** argv)                                                            \
-    {                                                                                          \
-        ombrelPrepare();                                                                       \
-        QApplication app(argc, argv);                                                          \
-        TestClass test;                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define NORVANE_NEWS_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        ombrelPrepare();                                                                                     \
+        QApplication app(argc, argv);                                                                        \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

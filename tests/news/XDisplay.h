@@ -53,7 +53,8 @@ public:
             return false;
         // Ready once it has named itself on the root window.
         for (int i = 0; i < 200; ++i) {
-            if (run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            if (run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains("window id"))
                 return true;
             QTest::qWait(50);
@@ -109,17 +110,18 @@ public:
     quint64 waitForWindow(qint64 pid, const QString& title) const
     {
         const QByteArray out =
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--sync"),
-                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid), QStringLiteral("--name"), title});
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--sync"),
+                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                 QStringLiteral("--name"), title});
         return out.split('\n').value(0).trimmed().toULongLong();
     }
 
     // The screen corner of a window's client area, as the X server has it (openbox reparents).
     QPoint windowCorner(quint64 window) const
     {
-        const QString info =
-            QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}));
+        const QString info = QString::fromLatin1(
+            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}));
         const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
         const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
         return x.hasMatch() && y.hasMatch() ? QPoint(x.captured(1).toInt(), y.captured(1).toInt())
@@ -129,7 +131,8 @@ public:
     QImage screen() const
     {
         return QImage::fromData(
-            run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}),
+            run(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}),
             "PNG");
     }
 

@@ -57,7 +57,8 @@ void TestNewsFromMonitor::newsButtonStartsTheViewer()
     QTest::mouseClick(monitor->News, Qt::LeftButton, {}, monitor->News->rect().center());
 
     const QString viewer = folder.filePath(QStringLiteral("ombrel.exe"));
-    QTRY_VERIFY_WITH_TIMEOUT(nginx.accessLog().contains(QStringLiteral("\"GET /news/b11/ HTTP/1.1\" 200")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(nginx.accessLog().contains(QStringLiteral("\"GET /news/b11/ HTTP/1.1\" 200")),
+                             30000);
     const QList<qint64> started = processesOf(viewer);
     QCOMPARE(started.size(), 1);
     QCOMPARE(boxes.count(), 0);

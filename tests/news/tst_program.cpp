@@ -5,9 +5,9 @@
 #include "XDisplay.h"
 
 #include <memory>
-#include <vector>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace
 {
@@ -197,9 +197,10 @@ void TestNewsProgram::pageShowsAtItsPlace()
     QVERIFY(window);
     const QPoint corner = m_display->windowCorner(window);
     // Centred on the screen, the frame the window manager may add aside.
-    QCOMPARE(corner, QRect(0, 0, 800, 600).center() - QPoint(kWindowSize.width() / 2, kWindowSize.height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(newstest::showsPage(m_display->screen(), corner + newstest::kBrowserPlace.topLeft()),
-                             20000);
+    QCOMPARE(corner,
+             QRect(0, 0, 800, 600).center() - QPoint(kWindowSize.width() / 2, kWindowSize.height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        newstest::showsPage(m_display->screen(), corner + newstest::kBrowserPlace.topLeft()), 20000);
     QVERIFY2(m_nginx->accessLog().contains(QStringLiteral("\"GET /news/b11/ HTTP/1.1\" 200")),
              qPrintable(m_nginx->accessLog()));
     if (const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT"); !out.isEmpty() && QDir().mkpath(out))
@@ -241,8 +242,8 @@ void TestNewsProgram::twoStartsGiveTwoWindows()
 
     // Both at the centre, one over the other: closing the top one leaves the other open.
     m_display->click(m_display->windowCorner(a) + kOnFermer);
-    QTRY_VERIFY_WITH_TIMEOUT(first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning, 30000);
     QProcess* left = first->state() == QProcess::NotRunning ? second : first;
     QProcess* gone = left == first ? second : first;
     QCOMPARE(gone->exitCode(), 0);

@@ -72,7 +72,7 @@ void TestNewsWindow::windowLook()
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window); // a taskbar button, not a tool window
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(w->geometry().center(), screen.center() - QPoint(1, 1) + QPoint(407 % 2, 346 % 2));
+    QCOMPARE(w->pos(), screen.center() - QPoint(407 / 2, 346 / 2));
     QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 0, 0));
 }
 
@@ -160,7 +160,8 @@ void TestNewsWindow::asksForTheNewsPageAndShowsIt()
     if (const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT"); !out.isEmpty() && QDir().mkpath(out))
         shot.save(out + QStringLiteral("/news-window.png"));
     for (const QPoint p : {QPoint(4, 100), QPoint(403, 100), QPoint(200, 20), QPoint(200, 308)})
-        QVERIFY2(shot.pixelColor(p) != newstest::kPageColour, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(shot.pixelColor(p) != newstest::kPageColour,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
 }
 
 void TestNewsWindow::unreachableSiteLeavesTheWindowOpen()
