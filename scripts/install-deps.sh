@@ -6,12 +6,15 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-webengine-dev
     # run
     libqt6network6 libqt6widgets6 fonts-dejavu-core xdg-utils libcap2-bin
+    libqt6webenginewidgets6 libqt6webenginecore6-bin libgl1-mesa-dri
     # tests and their peers
     libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
+    xvfb openbox xdotool x11-utils imagemagick
     # benchmarks
-    hyperfine
+    hyperfine chromium
 )
 
 missing=()

@@ -1,0 +1,27 @@
+#include "News/Programme.h"
+
+#include "News/FrmMain.h"
+#include "platform/EffectiveUser.h"
+#include "ui/Events.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+void ombrelPrepare()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine refuses to start its sandbox for root; anyone else keeps it.
+    if (platform::runsAsRoot())
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+int ombrelMain()
+{
+    const QPointer<FrmMain> window = ui::form<FrmMain>();
+    window->show();
+    const int code = ui::exec();
+    // The page must go before the engine's profile, which ends with the application object;
+    // the loop that would have released the closed window has stopped.
+    delete window.data();
+    return code;
+}
