@@ -59,8 +59,8 @@ void TstDeferredScroll::samePixelsAsEveryStepDrawn_data()
     QTest::newRow("140 pings, step 2.5 rounds down") << 140 << 400 << 0;
     QTest::newRow("100 pings, step 3.5 rounds up") << 100 << 400 << 0;
     QTest::newRow("350 pings, step 1") << 350 << 600 << 0;
-    QTest::newRow("700 pings, step 0.5: no shift") << 700 << 300 << 0;
-    QTest::newRow("1000 pings, more steps than are put off at once") << 1000 << 5000 << 0;
+    QTest::newRow("700 pings, the segment at the right edge: drawn at once") << 700 << 300 << 0;
+    QTest::newRow("1000 pings, step 0.35: drawn at once") << 1000 << 5000 << 0;
     QTest::newRow("7 pings, wide steps") << 7 << 50 << 0;
     QTest::newRow("2 pings, the segment reaches past the left edge") << 2 << 30 << 0;
     QTest::newRow("one step") << 200 << 1 << 0;
