@@ -10,6 +10,8 @@ packages=(
     libqt6network6 libqt6widgets6 fonts-dejavu-core xdg-utils libcap2-bin
     # tests and their peers
     libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
+    # a desktop of the tests' own: X server, window manager, tray, and the tools that drive it
+    xvfb openbox trayer xdotool x11-utils
     # benchmarks
     hyperfine
 )

@@ -173,7 +173,8 @@ QSize CalcBubbleSize(const QString& textWithoutMarker, const QFont& font)
     const QStringList lines = bubbleLines(textWithoutMarker);
     int width = 0;
     for (const QString& line : lines)
-        width = qMax(width, fm.size(lineFlags(), line).width());
+        width = qMax(width, line.contains(QLatin1Char('\t')) ? fm.size(lineFlags(), line).width()
+                                                             : fm.horizontalAdvance(line));
     const int height = int(lines.size()) * fm.height();
     const int extra = (kBubbleBorder + 1) * 2;
     return QSize(width + extra, height + extra);
