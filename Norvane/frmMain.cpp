@@ -3,6 +3,7 @@
 #include "common/Ini.h"
 #include "common/NewBrowserWindow.h"
 #include "common/SettingValue.h"
+#include "Norvane/DeferredScroll.h"
 #include "Norvane/frmAbout.h"
 #include "Norvane/Frminfo1.h"
 #include "Norvane/Frminforaz.h"
@@ -15,6 +16,7 @@
 #include "platform/Hosts.h"
 #include "platform/InetTransfer.h"
 #include "platform/Process.h"
+#include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
 #include "ui/Image.h"
@@ -24,12 +26,15 @@
 #include "ui/Skin.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
+#include "ui/TrayIcon.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QToolTip>
 
@@ -125,6 +130,23 @@ const ui::SkinLayout& mainSkin()
     return table;
 }
 
+// The monitor's icon, for its window and the notification area.
+QIcon monitorIcon()
+{
+    QIcon icon;
+    for (int side : {16, 32, 48, 128}) {
+        QPixmap p(side, side);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal m = side / 16.0;
+        ui::paintGlyph(painter, ui::Glyph::Logo, QRectF(m * 0.5, m * 0.5, side - m, side - m), ui::skin::Glyph);
+        painter.end();
+        icon.addPixmap(p);
+    }
+    return icon;
+}
+
 // "Beta <minor> build <revision>" of the program's version.
 QString versionCaption()
 {
@@ -151,6 +173,7 @@ frmMain::frmMain(QWidget* parent)
     setKeyPreview(true);
     buildControls();
     wireHover();
+    buildTray();
 }
 
 void frmMain::buildControls()
@@ -315,7 +338,7 @@ QString frmMain::unavailableAddressText()
 
 bool frmMain::isParkedInTray() const
 {
-    return trayIconShown && isMinimized() && isHidden();
+    return csTray1->isVisible() && isMinimized() && isHidden();
 }
 
 // ---- Load, activation, keys ----
@@ -349,7 +372,7 @@ void frmMain::Form_Load()
         settingIntOr(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString()), 0);
     Timer3->setEnabled(ipFix == 0);
 
-    trayIconShown = true;
+    csTray1->setVisible(true);
 }
 
 void frmMain::Form_Activate()
@@ -425,7 +448,6 @@ void frmMain::PingLoop()
 
 void frmMain::DrawPing(qint32 v)
 {
-    const int W = pctGraph->scaleWidth();
     const int H = pctGraph->scaleHeight();
     const qint32 nbPing = cConfig->NbPing > 0 ? cConfig->NbPing : kDefaultNbPing;
     const qint32 x = roundCoord(PointCount * StepX);
@@ -433,6 +455,8 @@ void frmMain::DrawPing(qint32 v)
     if (y >= H)
         y = roundCoord(H - 2.0);
 
+    if (PointCount < nbPing - 1)
+        m_scroll->settle();
     if (PointCount == 0) {
         pctGraph->setPixel(x, y, kPenFailed);
         pctGraph->moveTo(x, y);
@@ -448,10 +472,18 @@ void frmMain::DrawPing(qint32 v)
         // Full: shift everything one step left through the buffer, then draw the new segment.
         const int Wt = pctTmp->scaleWidth();
         const int Ht = pctTmp->scaleHeight();
-        pctTmp->bitBlt(0, 0, roundCoord(Wt - StepX), roundCoord(Ht), *pctGraph, roundCoord(StepX), 0);
-        pctTmp->moveTo(roundCoord(x - 2 * StepX - 1), LastY);
-        pctTmp->lineTo(roundCoord(x - StepX), y);
-        pctGraph->bitBlt(0, 0, W, H, *pctTmp, 0, 0);
+        DeferredScroll::Step step;
+        step.shift = roundCoord(StepX);
+        step.width = roundCoord(Wt - StepX);
+        step.height = roundCoord(Ht);
+        step.x1 = roundCoord(x - 2 * StepX - 1);
+        step.y1 = LastY;
+        step.x2 = roundCoord(x - StepX);
+        step.y2 = y;
+        step.pen = pctTmp->penColor().rgb();
+        // Nobody sees the graph while the window sits in the notification area: the scroll is
+        // drawn when it shows again, pixel for pixel as if drawn now.
+        m_scroll->scroll(step, isParkedInTray());
         LastY = y;
         PointCount = nbPing - 2;
         // The copy back has already scheduled the whole graph.
@@ -480,6 +512,7 @@ void frmMain::LoadPictures()
 {
     PointCount = 0;
     // Both pictures go back to the clean background: nothing of the old curve stays.
+    m_scroll->discard();
     pctTmp->cls();
     pctGraph->setPicture(pctTmp->picture());
     pctGraph->refresh();
@@ -606,6 +639,151 @@ void frmMain::resumePing()
 void frmMain::quitMonitor()
 {
     unload();
+}
+
+// ---- Notification area ----
+
+void frmMain::buildTray()
+{
+    m_scroll = new DeferredScroll(*pctGraph, *pctTmp);
+
+    setWindowIcon(monitorIcon());
+    csTray1 = new ui::TrayIcon(this);
+    csTray1->setIcon(windowIcon());
+    connect(csTray1, &ui::TrayIcon::Click, this, [this](int button) { TrayClick(qint16(button)); });
+    connect(csTray1, &ui::TrayIcon::MouseMove, this, &frmMain::TrayHover);
+    connect(csTray1, &ui::TrayIcon::AreaLost, this, &frmMain::trayAreaLost);
+
+    mnuParams = new QMenu(QStringLiteral("Paramètres"), this);
+    mnuParams->setObjectName(QStringLiteral("mnuParams"));
+    const char* captions[10] = {"&Norvane", "&Pallox",  "&Test Download", "&IP > Presse Papier", "-",
+                                "&Options", "&Update", "&A propos",      "-",                   "&Quitter"};
+    for (int i = 0; i < 10; ++i) {
+        const QString caption = QString::fromUtf8(captions[i]);
+        QAction* a = caption == QLatin1String("-") ? mnuParams->addSeparator() : mnuParams->addAction(caption);
+        a->setObjectName(QStringLiteral("mnuPar%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mnuPar_Click(qint16(i)); });
+        mnuPar[i] = a;
+    }
+}
+
+void frmMain::Form_Resize()
+{
+    if (!isMinimized() || isParkedInTray() || !csTray1->isVisible())
+        return;
+    // With no notification area the window would be lost for good: it stays minimised, with
+    // its taskbar button, and keeps the user's delay.
+    if (!ui::TrayIcon::areaAvailable())
+        return;
+    hide();
+    setWindowState(windowState() | Qt::WindowMinimized);
+    csTray1->setVisible(true);
+    if (cConfig) {
+        DelaySave->setCaption(QString::number(cConfig->Delay));
+        cConfig->Delay = 10;
+    }
+}
+
+void frmMain::RestoreFromTray()
+{
+    if (!isParkedInTray())
+        return;
+    csTray1->setVisible(true);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    if (cConfig) {
+        bool ok = false;
+        const qint32 parked = DelaySave->caption().toInt(&ok);
+        if (ok)
+            cConfig->Delay = parked;
+    }
+}
+
+void frmMain::trayAreaLost()
+{
+    // The icon has nowhere to live: a hidden window would have no way back.
+    RestoreFromTray();
+}
+
+void frmMain::TrayClick(qint16 button)
+{
+    if (button == 1)
+        RestoreFromTray();
+    if (button == 2) {
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+        ui::NestedLoopGuard guard; // the menu runs an event loop of its own
+        mnuParams->exec(QCursor::pos());
+    }
+}
+
+void frmMain::TrayHover()
+{
+    IniFichier(ProgramIniPath());
+    QString average = IniLit(QStringLiteral("Download"), QStringLiteral("DLmoy"), QString());
+    QString unit = IniLit(QStringLiteral("Download"), QStringLiteral("Unit1"), QString());
+    if (average.isEmpty()) {
+        average = QStringLiteral("Test Non effectué");
+        unit.clear();
+    }
+    ui::AttachBubble();
+    const QString ping = bStop ? QStringLiteral("* Ping = En Pause")
+                               : QStringLiteral("* Ping = ") + vping2->caption() + QStringLiteral(" ms");
+    csTray1->setToolTip(QStringLiteral("Norvane\r\n") + ping + QStringLiteral("\r\n* Descendant = ") + average +
+                        QStringLiteral(" ") + unit);
+}
+
+void frmMain::mnuPar_Click(qint16 Index)
+{
+    switch (Index) {
+    case 0:
+        RestoreFromTray();
+        break;
+    case 1:
+        startCompanion(QStringLiteral("pallox.exe"));
+        break;
+    case 2:
+        startCompanion(QStringLiteral("kestrim.exe"));
+        break;
+    case 3:
+        copyPublicAddress();
+        break;
+    case 5:
+        openOptionsFromMenu();
+        break;
+    case 6:
+        startUpdaterAndClose();
+        break;
+    case 7:
+        openAbout();
+        break;
+    case 9:
+        quitMonitor();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::openOptionsFromMenu()
+{
+    if (!isParkedInTray() || !cConfig) {
+        openOptions();
+        return;
+    }
+    // In the tray the dialog shows and saves the user's delay, not the short one; what it
+    // confirms becomes the parked delay, put back at the restore.
+    bool ok = false;
+    const qint32 parked = DelaySave->caption().toInt(&ok);
+    if (ok)
+        cConfig->Delay = parked;
+    openOptions();
+    if (cConfig && isParkedInTray()) {
+        DelaySave->setCaption(QString::number(cConfig->Delay));
+        cConfig->Delay = 10;
+    }
 }
 
 // ---- Quit sequence ----

@@ -8,6 +8,10 @@
 #include <memory>
 #include <QString>
 
+class DeferredScroll;
+class QAction;
+class QMenu;
+
 namespace platform
 {
 class InetTransfer;
@@ -20,6 +24,7 @@ class Label;
 class PictureBox;
 class TextBox;
 class Timer;
+class TrayIcon;
 } // namespace ui
 
 // The monitor's main window: the ping cycle and its scrolling graph, the address box, the
@@ -69,10 +74,16 @@ public:
     void resumePing();
     void quitMonitor();
 
-    // The tray keeps the user's delay here while the window is parked, and the quit
-    // sequence puts it back. trayIconShown is the icon switch.
-    bool trayIconShown = false;
+    // In the notification area: minimised, hidden and the icon switched on. The user's delay
+    // is parked in DelaySave meanwhile, and the cycle waits 10 ms between echoes.
     bool isParkedInTray() const;
+
+    // The notification-area icon's events: 1 restores the window, 2 opens mnuParams.
+    void TrayClick(qint16 button);
+    // Before the icon's tool tip shows: its three lines of the moment.
+    void TrayHover();
+    // The pop-up menu's entries, 0 to 9.
+    void mnuPar_Click(qint16 Index);
 
     // Text shown in IP when the public address cannot be fetched.
     static QString unavailableAddressText();
@@ -87,6 +98,7 @@ public:
     void Form_Activate() override;
     void Form_KeyPress(int& keyAscii) override;
     void Form_Unload(int& cancel) override;
+    void Form_Resize() override;
 
     // Controls.
     ui::Image* Interface = nullptr;
@@ -104,6 +116,9 @@ public:
     ui::Timer* Timer2 = nullptr;
     ui::Timer* Timer3 = nullptr;
     platform::InetTransfer* Inet1 = nullptr;
+    ui::TrayIcon* csTray1 = nullptr;
+    QMenu* mnuParams = nullptr; // "Paramètres", shown only as a pop-up
+    QAction* mnuPar[10] = {};
 
     ui::ImageButton* About = nullptr;
     ui::ImageButton* Options = nullptr;
@@ -128,6 +143,11 @@ private:
     void PingLoop();
     void DrawPing(qint32 v);
     void showValueUnderPointer(double y);
+    void buildTray();
+    void RestoreFromTray();
+    void trayAreaLost();
+    void openOptionsFromMenu();
 
     bool m_unloaded = false;
+    DeferredScroll* m_scroll = nullptr;
 };

@@ -12,7 +12,8 @@ packages=(
     libqt6webenginewidgets6 libqt6webenginecore6-bin libgl1-mesa-dri
     # tests and their peers
     libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
-    xvfb openbox xdotool x11-utils imagemagick
+    # a desktop of the tests' own: X server, window manager, tray, and the tools that drive it
+    xvfb openbox trayer xdotool x11-utils imagemagick
     # benchmarks
     hyperfine chromium
 )

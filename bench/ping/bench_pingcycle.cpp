@@ -1,6 +1,7 @@
 // CPU time of the monitor's real ping cycle (the Enter path of the main window, echoes to
 // 127.0.0.1, graph drawn) beside the system's ping at the same interval, at the same time.
 #include "Norvane/frmMain.h"
+#include "support/TrayDesktop.h"
 #include "ui/Events.h"
 #include "ui/TextBox.h"
 
@@ -162,7 +163,7 @@ struct Round {
 
 // Both tools at once, so that they meet the same machine. Each of our echoes starts with a
 // sample of both: our cycle's CPU from one echo to the next, and ping's over the same span.
-Round runRound(int delayMs, int seconds)
+Round runRound(int delayMs, int seconds, bool tray)
 {
     Round round;
     if (!writeSettings(qEnvironmentVariable("NORVANE_PROGRAM_DIR"))) {
@@ -176,6 +177,14 @@ Round runRound(int delayMs, int seconds)
     ui::waitFor(500);
     win->cConfig->Delay = delayMs;
     win->txtIP->setText(QStringLiteral("127.0.0.1"));
+    if (tray) {
+        // Minimised into the notification area: hidden, 10 ms between echoes.
+        win->setWindowState(Qt::WindowMinimized);
+        const std::uint32_t give = 5000;
+        ui::waitFor(int(give), [win] { return win->isParkedInTray(); });
+        if (!win->isParkedInTray())
+            std::fprintf(stderr, "the window did not go to the tray\n");
+    }
 
     PeerPing peer(delayMs, seconds);
     Result& r = round.ours;
@@ -274,6 +283,19 @@ int main(int argc, char** argv)
     qputenv("NORVANE_PROGRAM_DIR", QFile::encodeName(folder.path()));
     qputenv("NORVANE_SITE_HOST", "127.0.0.1:1"); // nothing listens: the address query fails at once
 
+    // The tray needs a desktop: X server, window manager and tray of our own.
+    testsupport::TrayDesktop desktop;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--tray") {
+            if (!desktop.start()) {
+                std::fprintf(stderr, "no tray desktop: %s\n", qPrintable(desktop.reason()));
+                return 1;
+            }
+            qputenv("DISPLAY", desktop.display().toLocal8Bit());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -286,15 +308,21 @@ int main(int argc, char** argv)
     parser.addOption(secondsOption);
     parser.addOption(delaysOption);
     parser.addOption(roundsOption);
+    QCommandLineOption trayOption(QStringLiteral("tray"),
+                                  QStringLiteral("The window sits in the notification area (a desktop of its own "
+                                                 "under Xvfb); the cycle then waits 10 ms."));
+    parser.addOption(trayOption);
     parser.process(app);
     const int seconds = qMax(1, parser.value(secondsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
+    const bool tray = parser.isSet(trayOption);
 
-    for (const QString& d : parser.value(delaysOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString delays = tray ? QStringLiteral("10") : parser.value(delaysOption);
+    for (const QString& d : delays.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int delay = d.toInt();
         std::vector<Round> all;
         for (int i = 0; i < rounds; ++i) {
-            all.push_back(runRound(delay, seconds));
+            all.push_back(runRound(delay, seconds, tray));
             print("Norvane", delay, all.back().ours);
             print("ping", delay, all.back().peer);
             std::fflush(stdout);

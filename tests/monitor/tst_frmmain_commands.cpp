@@ -12,10 +12,12 @@
 #include "ui/MessageBox.h"
 #include "ui/PictureBox.h"
 #include "ui/Timer.h"
+#include "ui/TrayIcon.h"
 
 #include <memory>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QAction>
 #include <QtTest>
 
 using monitortest::EnvSetting;
@@ -48,6 +50,9 @@ private slots:
     void optionsOpenTopmostAndModal();
     void quitSavesTheUsersParameters_data();
     void quitSavesTheUsersParameters();
+    void trayMenuEntries_data();
+    void trayMenuEntries();
+    void minimiseWithNoNotificationAreaKeepsTheWindow();
     void hoverDownTheLeftColumn();
     void hoverFastMoveSkipsAButton();
     void hoverPairsAndBackground();
@@ -421,6 +426,57 @@ void TstFrmMainCommands::quitSavesTheUsersParameters()
     const QByteArray pc = m_env->folder.readFile(QStringLiteral("pc.dat"));
     QVERIFY(pc.size() >= 74);
     QCOMPARE(pc.left(16), QByteArray("\x05\x00\x00\x00\x2c\x01\x00\x00\x96\x00\x00\x00\xfa\x00\x00\x00", 16));
+}
+
+void TstFrmMainCommands::trayMenuEntries_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("started"); // program file it starts, if any
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("1 Pallox") << 1 << "pallox.exe" << false;
+    QTest::newRow("2 Test Download") << 2 << "kestrim.exe" << false;
+    QTest::newRow("3 IP > Presse Papier") << 3 << "" << false;
+    QTest::newRow("6 Update, notice asked for") << 6 << "Update.exe" << true;
+    QTest::newRow("7 A propos") << 7 << "" << false;
+    QTest::newRow("9 Quitter") << 9 << "" << true;
+}
+
+void TstFrmMainCommands::trayMenuEntries()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, started);
+    QFETCH(bool, ends);
+    const QString marker = started.isEmpty() ? QString() : writeScript(started);
+    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
+    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    loadWindow();
+    m_win->IP->setCaption(QStringLiteral(" 198.51.100.7 "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    m_win->mnuPar[entry]->trigger();
+    if (!marker.isEmpty())
+        QTRY_VERIFY(QFile::exists(marker));
+    QCOMPARE(!m_win->isFormLoaded(), ends);
+    // Entry 6 never reads the notice setting: no notice, straight to the updater.
+    QVERIFY(!ui::isLoaded<Frminfo1>());
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             entry == 3 ? QStringLiteral(" 198.51.100.7 ") : QStringLiteral("avant"));
+    QCOMPARE(ui::isLoaded<FrmIP>(), entry == 3);
+    QCOMPARE(ui::isLoaded<frmAbout>() && ui::form<frmAbout>()->isVisible(), entry == 7);
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void TstFrmMainCommands::minimiseWithNoNotificationAreaKeepsTheWindow()
+{
+    QVERIFY(!ui::TrayIcon::areaAvailable()); // the offscreen platform has none
+    loadWindow();
+    m_win->show();
+    m_win->cConfig->Delay = 250;
+    m_win->setWindowState(Qt::WindowMinimized);
+    QVERIFY(m_win->isMinimized());
+    QVERIFY(m_win->isVisible());
+    QVERIFY(!m_win->isParkedInTray());
+    QCOMPARE(m_win->cConfig->Delay, 250);
+    QCOMPARE(m_win->DelaySave->caption(), QString());
 }
 
 void TstFrmMainCommands::hoverDownTheLeftColumn()
