@@ -35,7 +35,7 @@ bool WaitedProgram::start(const QString& path, const QStringList& arguments)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    m_process->start(path, arguments, QIODevice::NotOpen);
+    m_process->start(path, arguments);
     if (m_process->waitForStarted(-1))
         return true;
     m_process.reset();
