@@ -57,8 +57,8 @@ ui::SkinLayout skinFenetre()
     s.texts = {
         {QRect(8, 40, 104, 20), u"Norvane"_s, Qt::white, Qt::AlignCenter, 11, true},
         {QRect(8, 62, 104, 18), u"Live Update"_s, Qt::white, Qt::AlignCenter, 8.25, false},
-        {QRect(120, 32, 112, 17), u"Votre version :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, true},
-        {QRect(120, 63, 112, 17), u"Version disponible :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, true},
+        {QRect(112, 32, 122, 17), u"Votre version :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, false},
+        {QRect(112, 63, 122, 17), u"Version disponible :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, false},
     };
     return s;
 }
