@@ -156,11 +156,23 @@ public:
     {
         ui::waitUntil(deadlineTick, ready);
     }
-    void betweenBlocks() override { ui::doEvents(); }
+    void betweenBlocks() override
+    {
+        // Blocks come every few microseconds from a near server: the window's events run
+        // between two blocks once per millisecond, which no user can tell from every block.
+        // The full bar is always shown before it goes back to 0.
+        const std::uint32_t maintenant = platform::tickCount();
+        const bool pleine = m_longueur > 0 && m_barre->value() == m_longueur;
+        if (maintenant != m_dernierTour || pleine) {
+            m_dernierTour = maintenant;
+            ui::doEvents();
+        }
+    }
 
 private:
     ui::ProgressBar* m_barre;
     qint32 m_longueur = 0;
+    std::uint32_t m_dernierTour = 0;
 };
 
 } // namespace

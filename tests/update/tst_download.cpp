@@ -214,8 +214,8 @@ void TstDownload::progression()
     QCOMPARE(f.ProgressBar1->max(), m_grand.size());
     QCOMPARE(plusHaute, m_grand.size());
     QCOMPARE(f.ProgressBar1->value(), 0);
-    // Window events ran between the blocks.
-    QVERIFY2(releves >= m_grand.size() / 2048, qPrintable(QString::number(releves)));
+    // Window events ran during the transfer.
+    QVERIFY2(releves > 0, qPrintable(QString::number(releves)));
     QFile lu(dossier.filePath(u"g.bin"_s));
     QVERIFY(lu.open(QIODevice::ReadOnly));
     QVERIFY(lu.readAll() == m_grand);
