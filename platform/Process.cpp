@@ -24,6 +24,29 @@ qint64 startProgram(const QString& path, const QStringList& arguments, const QSt
     return pid;
 }
 
+WaitedProgram::WaitedProgram() = default;
+
+WaitedProgram::~WaitedProgram() = default;
+
+bool WaitedProgram::start(const QString& path, const QStringList& arguments)
+{
+    if (path.isEmpty())
+        return false;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    m_process->start(path, arguments);
+    if (m_process->waitForStarted(-1))
+        return true;
+    m_process.reset();
+    return false;
+}
+
+bool WaitedProgram::hasEnded() const
+{
+    return !m_process || m_process->state() == QProcess::NotRunning;
+}
+
 namespace {
 
 QString safeName(const QString& name)

@@ -17,11 +17,15 @@ TempProgramFolder::TempProgramFolder(bool setEnvironment)
     if (!source.isEmpty()) {
         const QDir dist(source + QStringLiteral("/dist"));
         const QStringList files = dist.entryList(QDir::Files | QDir::Hidden);
-        for (const QString& f : files)
-            m_valid = QFile::copy(dist.filePath(f), filePath(f)) && m_valid;
-        // Copies of read-only sources would stay read-only: programs write these files.
-        for (const QString& f : files)
-            QFile::setPermissions(filePath(f), QFile::permissions(filePath(f)) | QFile::WriteOwner);
+        for (const QString& f : files) {
+            // A template ("update.cfg.in") ships as the file the build filled in.
+            const bool modele = f.endsWith(QStringLiteral(".in"));
+            const QString nom = modele ? f.chopped(3) : f;
+            const QString origine = modele ? m_builtFolder + u'/' + nom : dist.filePath(f);
+            m_valid = QFile::copy(origine, filePath(nom)) && m_valid;
+            // Copies of read-only sources would stay read-only: programs write these files.
+            QFile::setPermissions(filePath(nom), QFile::permissions(filePath(nom)) | QFile::WriteOwner);
+        }
     }
 
     if (setEnvironment) {

@@ -1,0 +1,16 @@
+#include "Update/Fenetre.h"
+#include "ui/Events.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ui::setProgramTitle(Fenêtre::titreBoites());
+    // The first check runs before the window shows; it may close the window at once.
+    auto* fenetre = ui::form<Fenêtre>();
+    if (ui::isLoaded<Fenêtre>())
+        fenetre->show();
+    return ui::exec();
+}

@@ -1,0 +1,75 @@
+// The updater's downloader beside curl: throughput and the window's event gaps.
+#include "Update/Fenetre.h"
+#include "support/NginxPeer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    const qint64 taille = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 200) * 1024 * 1024;
+    testsupport::NginxPeer nginx;
+    {
+        QFile f(nginx.rootFolder() + u"/gros.bin"_s);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(taille))
+            return 1;
+    }
+    if (!nginx.start()) {
+        std::fprintf(stderr, "nginx: %s\n", qPrintable(nginx.log()));
+        return 1;
+    }
+    const QString url = nginx.url(u"/gros.bin"_s);
+    QTemporaryDir dossier;
+    const QString cible = dossier.filePath(u"gros.bin"_s);
+    Fenêtre fenetre; // never loaded: only its downloader and progress bar are used
+
+    double curlMeilleur = 0, norvaneMeilleur = 0;
+    qint64 pirePause = 0;
+    for (int essai = 0; essai < 3; ++essai) {
+        QElapsedTimer t;
+        t.start();
+        const int rc = QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, cible, url});
+        const double curl = taille / 1048576.0 / (t.nsecsElapsed() / 1e9);
+        if (rc != 0 || QFileInfo(cible).size() != taille)
+            return 2;
+        QFile::remove(cible);
+
+        qint64 dernier = 0, pause = 0;
+        QElapsedTimer horloge;
+        QTimer tic;
+        QObject::connect(&tic, &QTimer::timeout, &tic, [&] {
+            const qint64 n = horloge.elapsed();
+            pause = qMax(pause, n - dernier);
+            dernier = n;
+        });
+        tic.start(1);
+        horloge.start();
+        t.restart();
+        const bool ok = fenetre.TéléchargeFichier(url, cible);
+        const double norvane = taille / 1048576.0 / (t.nsecsElapsed() / 1e9);
+        tic.stop();
+        if (!ok || QFileInfo(cible).size() != taille)
+            return 3;
+        QFile::remove(cible);
+        std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), longest event gap %lld ms\n", essai + 1, curl,
+                    norvane, norvane / curl, pause);
+        curlMeilleur = qMax(curlMeilleur, curl);
+        norvaneMeilleur = qMax(norvaneMeilleur, norvane);
+        pirePause = qMax(pirePause, pause);
+    }
+    std::printf("best: curl %.0f MiB/s, updater %.0f MiB/s: %.2f x curl (target 0.8); longest gap %lld ms (target < 50)\n",
+                curlMeilleur, norvaneMeilleur, norvaneMeilleur / curlMeilleur, pirePause);
+    return norvaneMeilleur >= 0.8 * curlMeilleur && pirePause < 50 ? 0 : 4;
+}

@@ -1,0 +1,247 @@
+// The updater's window: its load sequence over real files, the buttons and the close rule.
+#include "UpdateTestKit.h"
+
+#include "support/FreePort.h"
+#include "support/NginxPeer.h"
+#include "ui/Events.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/ProgressBar.h"
+#include "ui/Render.h"
+#include "ui/TextBox.h"
+
+#include <memory>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScrollBar>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace updatetest;
+
+class TstWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void chargement_data();
+    void chargement();
+    void fermetureRefusee();
+    void boutonFermer();
+    void aspect();
+
+private:
+    QString serveur() const { return u"http://127.0.0.1:%1"_s.arg(m_nginx->port()); }
+    std::unique_ptr<testsupport::NginxPeer> m_nginx;
+};
+
+void TstWindow::initTestCase()
+{
+    m_nginx = std::make_unique<testsupport::NginxPeer>();
+    const QString www = m_nginx->rootFolder() + u'/';
+    for (const auto& [nom, lignes] :
+         {std::pair{u"meme.inf"_s, QStringList{u"CMV 1.0;Rien;http://h/s.qsx"_s}},
+          std::pair{u"neuve.inf"_s, QStringList{u"CMV 2.0;Nouvelle;%S/s.qsx"_s}},
+          std::pair{u"sansversion.inf"_s, QStringList{u"CMV ;Rien;http://h/s.qsx"_s}}}) {
+        QFile f(www + nom);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringList l = lignes;
+        l.replaceInStrings(u"%S"_s, serveur());
+        f.write(script(l));
+    }
+    NORVANE_START_PEER(*m_nginx);
+}
+
+void TstWindow::cleanupTestCase()
+{
+    m_nginx.reset();
+}
+
+void TstWindow::cleanup()
+{
+    ui::unloadForm<Fenêtre>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstWindow::chargement_data()
+{
+    QTest::addColumn<QStringList>("configuration"); // empty: no file; %S the server, %F a closed port
+    QTest::addColumn<bool>("langue");
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<QStringList>("boites");
+    QTest::addColumn<bool>("ouverte");
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<QString>("versions");
+    const QStringList base = {u"ADR %S/meme.inf"_s, u"LOC \\version.txt"_s, u"TIT Norvane"_s};
+    QTest::newRow("no language file")
+        << base << false << true
+        << QStringList{u"Error :\r\n\r\nCan not find the language file.\r\n\r\n\r\nPlease contact technical support of software."_s}
+        << false << QString() << QString();
+    QTest::newRow("no configuration script") << QStringList() << true << true
+                                             << QStringList{u"ConfigurationFileError"_s} << false << QString() << QString();
+    QTest::newRow("no version file") << base << true << false << QStringList{u"VersionFileError"_s} << false << QString()
+                                     << QString();
+    QTest::newRow("no version file named") << QStringList{u"ADR %S/meme.inf"_s} << true << true
+                                           << QStringList{u"VersionFileError"_s} << false << QString() << QString();
+    QTest::newRow("a server that does not answer")
+        << QStringList{u"ADR %F/meme.inf"_s, u"LOC \\version.txt"_s} << true << true << QStringList() << true
+        << u"UpdateInformationsFileResearchMessage\r\nUdpateInformationsFileErrorMessage"_s
+        << u"1.0/Serveur Indisponible..."_s;
+    QTest::newRow("the same version")
+        << base << true << true << QStringList() << true
+        << u"UpdateInformationsFileResearchMessage\r\nUpdateInformationsFileFoundAndDownloadedMessage\r\n"
+           "UpdateInformationsFileScanMessage\r\nUpdateInformationsFileEndScanMessage"_s
+        << u"1.0/1.0"_s;
+    QTest::newRow("an empty announced version shows the installed one")
+        << QStringList{u"ADR %S/sansversion.inf"_s, u"LOC \\version.txt"_s} << true << true << QStringList() << true
+        << u"*UpdateInformationsFileEndScanMessage"_s << u"1.0/1.0"_s;
+    QTest::newRow("OFF: the first check, then the updater closes")
+        << QStringList{u"ADR %S/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s, u"TIT jamais lu"_s} << true << true
+        << QStringList() << false << QString() << QString();
+    QTest::newRow("OFF with a server that does not answer: the window stays")
+        << QStringList{u"ADR %F/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s} << true << true << QStringList() << true
+        << u"*UdpateInformationsFileErrorMessage"_s << u"1.0/Serveur Indisponible..."_s;
+    QTest::newRow("a failing command of the configuration script")
+        << QStringList{u"ADR %S/meme.inf"_s, u"LOC \\version.txt"_s, u"XYZ"_s} << true << true
+        << QStringList{boiteGenerique(u"UnknownCommand"_s, u"XYZ"_s)} << true
+        << u"*UpdateInformationsFileEndScanMessage"_s << u"1.0/1.0"_s;
+}
+
+void TstWindow::chargement()
+{
+    QFETCH(QStringList, configuration);
+    QFETCH(bool, langue);
+    QFETCH(bool, version);
+    QFETCH(QStringList, boites);
+    QFETCH(bool, ouverte);
+    QFETCH(QString, journal);
+    QFETCH(QString, versions);
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    configuration.replaceInStrings(u"%S"_s, serveur());
+    configuration.replaceInStrings(u"%F"_s, u"http://"_s + testsupport::closedLoopbackHost());
+    if (!configuration.isEmpty())
+        QVERIFY(dossier.writeFile(u"update.cfg"_s, script(configuration)));
+    if (!langue)
+        QVERIFY(dossier.removeFile(u"update.lng"_s));
+    if (version)
+        QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+
+    ui::MessageBoxSeam seam;
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    QString ecart;
+    QVERIFY2(memesBoites(seam, boites, &ecart), qPrintable(ecart));
+    QCOMPARE(ui::isLoaded<Fenêtre>(), ouverte);
+    if (!langue)
+        QCOMPARE(f->Titre, QString()); // the configuration script was not read
+    QVERIFY(!QFileInfo::exists(dossier.filePath(u"version.txt.tmp"_s)));
+    if (!ouverte)
+        return;
+    QVERIFY2(correspond(journal, f->journal()), qPrintable(f->journal()));
+    QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), versions);
+    QCOMPARE(f->Terminé, short(1));
+    QVERIFY(f->Command1->isEnabled() && f->Command2->isEnabled());
+    // The title bar's close box ends the updater alone.
+    QVERIFY(f->close() || !ui::isLoaded<Fenêtre>());
+    QVERIFY(!ui::isLoaded<Fenêtre>());
+}
+
+// While the start button's check runs, no close goes through and the buttons take no click.
+void TstWindow::fermetureRefusee()
+{
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/neuve.inf"_s, u"LOC \\version.txt"_s})));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+    ui::MessageBoxSeam seam;
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    bool refusee = false, inactifs = false, toujoursLa = false;
+    seam.setOnShow([&](const ui::MessageBoxRecord& r) {
+        if (r.text != u"InstallUpdate")
+            return;
+        refusee = !f->unload();
+        f->close();
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        toujoursLa = ui::isLoaded<Fenêtre>() && f->isVisible();
+        inactifs = !f->Command1->isEnabled() && !f->Command2->isEnabled();
+    });
+    seam.pushAnswer(ui::MsgAnswer::Ok);
+    seam.pushAnswer(ui::MsgAnswer::No);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    QVERIFY(refusee);
+    QVERIFY(toujoursLa);
+    QVERIFY(inactifs);
+    QVERIFY2(correspond(u"*\r\nUpdateCanceledByUser\r\nUpdateInformationsFileEndScanMessage"_s, f->journal()),
+             qPrintable(f->journal()));
+    QVERIFY(!f->journal().contains(u"NoUpdateAvailableMessage"_s));
+    QVERIFY(f->unload());
+}
+
+// The close button starts the monitor of the program folder, without a shell, and ends.
+void TstWindow::boutonFermer()
+{
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/meme.inf"_s, u"LOC \\version.txt"_s})));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+    QVERIFY(dossier.writeFile(u"Norvane.exe"_s, "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/moniteur.txt\"\n"));
+    QFile::setPermissions(dossier.filePath(u"Norvane.exe"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ui::MessageBoxSeam seam;
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QTest::mouseClick(f->Command2, Qt::LeftButton);
+    QVERIFY(!ui::isLoaded<Fenêtre>());
+    QTRY_COMPARE(dossier.readFile(u"moniteur.txt"_s), "0\n"_ba);
+    QCOMPARE(seam.count(), 0);
+}
+
+void TstWindow::aspect()
+{
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QFile livree(qEnvironmentVariable("NORVANE_SOURCE_DIR") + u"/dist/update.lng"_s);
+    QVERIFY(livree.open(QIODevice::ReadOnly));
+    QVERIFY(dossier.writeFile(u"update.lng"_s, livree.readAll()));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/meme.inf"_s, u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+    ui::MessageBoxSeam seam;
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QCOMPARE(f->size(), QSize(518, 345));
+    QCOMPARE(f->caption(), u"Norvane - Mise à jour"_s);
+    QVERIFY(!(f->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!f->windowIcon().isNull());
+    QCOMPARE(f->ProgressBar1->toolTip(), u"Progression du téléchargement"_s);
+    QCOMPARE(f->Command1->toolTip(), u"Lancer la mise à jour"_s);
+    QCOMPARE(f->Command2->toolTip(), u"Fermer le module de mise à jour"_s);
+    QCOMPARE(f->Command1->cursor().shape(), Qt::BitmapCursor);
+    // The log shows its last line.
+    auto* edit = qobject_cast<QAbstractScrollArea*>(f->Text2->editor());
+    QVERIFY(edit);
+    QCOMPARE(edit->verticalScrollBar()->value(), edit->verticalScrollBar()->maximum());
+    // The labels' captions fit their places.
+    for (ui::Label* l : {f->Label3, f->Label4})
+        QVERIFY(l->fontMetrics().horizontalAdvance(l->caption()) <= l->width());
+    // Hover: a button's highlighted picture, and back to normal over the skin.
+    QTest::mouseMove(f->Command1, QPoint(10, 10));
+    QVERIFY(f->Command1->picture().toImage() == f->Startmouse[1].toImage());
+    QTest::mouseMove(f->Interface, QPoint(300, 20));
+    QVERIFY(f->Command1->picture().toImage() == f->Startmouse[0].toImage());
+    const QString sortie = qEnvironmentVariable("NORVANE_TEST_OUTPUT");
+    if (!sortie.isEmpty()) {
+        QDir().mkpath(sortie);
+        ui::saveWindowPng(f, sortie + u"/update-fenetre.png"_s);
+    }
+}
+
+QTEST_MAIN(TstWindow)
+#include "tst_window.moc"
