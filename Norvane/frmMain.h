@@ -126,8 +126,10 @@ private:
     void buildControls();
     void wireHover();
     void PingLoop();
+    void runPasses();
     void DrawPing(qint32 v);
     void showValueUnderPointer(double y);
 
     bool m_unloaded = false;
+    bool m_restartCycle = false; // a start came while the cycle ran: it begins again
 };
