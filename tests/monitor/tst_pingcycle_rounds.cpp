@@ -1,8 +1,8 @@
 #include "common/Ini.h"
 #include "MonitorTestKit.h"
+#include "Norvane/FrmIP.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
-#include "Norvane/FrmIP.h"
 #include "Norvane/mPing.h"
 #include "ui/Events.h"
 #include "ui/Form.h"
@@ -41,6 +41,8 @@ private:
 namespace
 {
 
+QtMessageHandler g_defaultHandler = nullptr;
+
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -57,16 +59,14 @@ QString megabytes(qint64 bytes)
 
 } // namespace
 
-QtMessageHandler g_defaultHandler = nullptr;
-
 void TstPingCycleRounds::initTestCase()
 {
     // Each modal show says so on this platform; a thousand of them would hide the figures.
-    g_defaultHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                                 const QString& message) {
-        if (!message.contains(QLatin1String("does not support raise()")))
-            g_defaultHandler(type, context, message);
-    });
+    g_defaultHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("does not support raise()")))
+                g_defaultHandler(type, context, message);
+        });
 }
 
 void TstPingCycleRounds::init()
@@ -101,6 +101,8 @@ void TstPingCycleRounds::activationsRestartTheRunningCycle()
     constexpr int kWarmUp = 500;   // memory is compared from here on
     constexpr int kChecked = 1234; // the saved address changes before this activation
     showWindowAndSaveAddress(QStringLiteral("127.0.0.1"));
+    if (QTest::currentTestFailed())
+        return;
     // Only starts ping here: each activation answers with exactly one echo.
     m_win->cConfig->Delay = 60000;
 
@@ -195,6 +197,8 @@ void TstPingCycleRounds::windowsClosedWhilePingingAreReleased()
     constexpr int kWarmUp = 50;
     constexpr int kRounds = 1000;
     showWindowAndSaveAddress(QStringLiteral("127.0.0.1"));
+    if (QTest::currentTestFailed())
+        return;
     m_win->cConfig->Delay = 20;
     int echoes = 0;
     m_win->pingHost = [&](qint32, qint32) {
@@ -218,7 +222,9 @@ void TstPingCycleRounds::windowsClosedWhilePingingAreReleased()
             return;
         const int slot = rounds % 2;
         if (notices[slot] || dialogs[slot]) {
-            leak = QStringLiteral("the windows closed in round %1 still exist in round %2").arg(rounds - 2).arg(rounds);
+            leak = QStringLiteral("the windows closed in round %1 still exist in round %2")
+                       .arg(rounds - 2)
+                       .arg(rounds);
             m_win->stopPing();
             return;
         }
