@@ -406,10 +406,28 @@ void frmMain::Form_KeyPress(int& keyAscii)
 
 void frmMain::PingLoop()
 {
-    vpingmin->setCaption(QStringLiteral("999"));
-    vpingmax->setCaption(QStringLiteral("0"));
+    // A start from inside the wait of a running cycle (an activation, Enter, Resume) restarts
+    // that cycle instead of nesting a new one in it: nested cycles would pile up on the stack.
+    if (bRunning) {
+        m_restartCycle = true;
+        return;
+    }
     bRunning = true;
-    while (!bStop && cConfig) {
+    // Windows closed while the cycle runs are released in its wait, not when it ends.
+    const ui::ReleaseScope releaseClosedWindows;
+    do {
+        m_restartCycle = false;
+        vpingmin->setCaption(QStringLiteral("999"));
+        vpingmax->setCaption(QStringLiteral("0"));
+        runPasses();
+    } while (m_restartCycle && !bStop && cConfig);
+    m_restartCycle = false;
+    bRunning = false;
+}
+
+void frmMain::runPasses()
+{
+    while (!bStop && !m_restartCycle && cConfig) {
         const QString result = pingHost(32, 50);
         qint32 v = 0;
         QColor pen = kPenFailed;
@@ -435,15 +453,12 @@ void frmMain::PingLoop()
         for (;;) {
             const std::int32_t left =
                 std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - tickCount()));
-            if (ui::waitFor(left, [this] { return bStop; })) {
-                bRunning = false;
+            if (ui::waitFor(left, [this] { return bStop || m_restartCycle; }))
                 return;
-            }
             if (static_cast<std::int32_t>(deadline - tickCount()) <= 0)
                 break;
         }
     }
-    bRunning = false;
 }
 
 void frmMain::DrawPing(qint32 v)

@@ -141,6 +141,7 @@ private:
     void buildControls();
     void wireHover();
     void PingLoop();
+    void runPasses();
     void DrawPing(qint32 v);
     void showValueUnderPointer(double y);
     void buildTray();
@@ -150,4 +151,5 @@ private:
 
     bool m_unloaded = false;
     DeferredScroll* m_scroll = nullptr;
+    bool m_restartCycle = false; // a start came while the cycle ran: it begins again
 };

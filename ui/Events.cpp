@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QList>
 #include <QTimer>
 
 namespace ui
@@ -15,7 +16,36 @@ namespace
 {
 int g_depth = 0;
 bool g_execRunning = false;
+
+struct OpenReleaseScope {
+    quint64 firstSerial; // forms made from this one on
+    int depth;           // loops of ours running when the scope began
+};
+QList<OpenReleaseScope> g_releaseScopes;
+
+// Called by a wait between its batches of events: no handler it ran is on the stack.
+void releaseInWait()
+{
+    if (g_releaseScopes.isEmpty())
+        return;
+    const OpenReleaseScope& scope = g_releaseScopes.last();
+    // A wait deeper than the scope's own runs inside some handler, which may be one of the
+    // windows in question.
+    if (g_depth != scope.depth + 1)
+        return;
+    detail::releaseFormsMadeSince(scope.firstSerial);
+}
 } // namespace
+
+ReleaseScope::ReleaseScope()
+{
+    g_releaseScopes.append({detail::nextFormSerial(), g_depth});
+}
+
+ReleaseScope::~ReleaseScope()
+{
+    g_releaseScopes.removeLast();
+}
 
 NestedLoopGuard::NestedLoopGuard()
 {
@@ -50,6 +80,7 @@ bool waitUntil(std::uint32_t deadlineTick, const std::function<bool()>& done)
     QObject::connect(&wake, &QTimer::timeout, &wake, [] {});
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     for (;;) {
+        releaseInWait();
         if (done && done())
             return true;
         const auto left = static_cast<std::int32_t>(deadlineTick - platform::tickCount());
@@ -69,8 +100,12 @@ void waitUntil(const std::function<bool()>& done)
 {
     NestedLoopGuard guard;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    while (!done())
+    for (;;) {
+        releaseInWait();
+        if (done())
+            return;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 int exec()

@@ -24,9 +24,23 @@ bool waitFor(int ms, const std::function<bool()>& done = {});
 void waitUntil(const std::function<bool()>& done);
 
 // How many event loops of ours (waits, doEvents, modal forms, message boxes) are running.
-// Unloaded forms are released only when it is back at 0, so no handler still on the stack
-// loses its form.
+// Unloaded forms are released when it is back at 0 (or by a ReleaseScope's wait), so no
+// handler still on the stack loses its form.
 int nestingDepth();
+
+// Lets a long wait (the ping cycle's) release the windows unloaded while it runs, which
+// otherwise wait until every loop of ours has ended. Only windows made after the scope began
+// are released, so none of them has a handler beneath it; and only by a wait opened straight
+// from the scope's frame, between its batches of events, when every handler it ran has
+// returned.
+class ReleaseScope
+{
+public:
+    ReleaseScope();
+    ~ReleaseScope();
+    ReleaseScope(const ReleaseScope&) = delete;
+    ReleaseScope& operator=(const ReleaseScope&) = delete;
+};
 
 // Marks a nested event loop that is not one of ours (a pop-up menu, a foreign dialog).
 class NestedLoopGuard

@@ -166,6 +166,29 @@ void scheduleRelease()
     QTimer::singleShot(0, qApp, &releaseNow);
 }
 
+quint64 nextFormSerial()
+{
+    return g_nextSerial;
+}
+
+void releaseFormsMadeSince(quint64 firstSerial)
+{
+    QList<QPointer<Form>> released;
+    QList<QPointer<Form>>& queue = releaseQueue();
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (!*it) {
+            it = queue.erase(it);
+        } else if ((*it)->serial() >= firstSerial) {
+            released.append(*it);
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QPointer<Form>& f : released)
+        delete f.data();
+}
+
 } // namespace detail
 
 QList<Form*> loadedForms()

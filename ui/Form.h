@@ -17,7 +17,8 @@ enum class ShowMode { Modeless, Modal };
 // the object is made, Load once before it is first used, Activate, KeyPress (seen before the
 // focused control when keyPreview is on), Unload (which may refuse) and Resize.
 // Unload hides the window; a form made by ui::form<T>() is then released once no event loop
-// of ours is running, so a handler of it still on the stack keeps a live object.
+// of ours is running (or by a long wait's ReleaseScope), so a handler of it still on the stack
+// keeps a live object.
 class Form : public QWidget
 {
     Q_OBJECT
@@ -70,6 +71,8 @@ public:
 
     // Internal: the default-instance registry marks the forms it owns.
     void setReleasedOnUnload(bool on) { m_releaseOnUnload = on; }
+    // Internal: forms are numbered in the order they are made.
+    quint64 serial() const { return m_serial; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

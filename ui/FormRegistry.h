@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ void noteUnloaded(Form* form);
 void queueRelease(Form* form);
 void forgetForm(Form* form);
 void scheduleRelease();
+// The serial the next form made will get; forms are numbered in the order they are made.
+quint64 nextFormSerial();
+// Releases the unloaded forms made from `firstSerial` on.
+void releaseFormsMadeSince(quint64 firstSerial);
 bool programLoopRunning();
 // Raises the window where the platform can, and activates it.
 void bringToFront(QWidget* window);

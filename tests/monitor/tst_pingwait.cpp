@@ -2,6 +2,7 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
+#include "ui/Events.h"
 #include "ui/Image.h"
 #include "ui/TextBox.h"
 
@@ -12,7 +13,7 @@
 using monitortest::ScriptedEchoes;
 
 // The wait between echoes: window events run inside it, the stop flag ends it at once,
-// and cycles started inside it nest and share the flag.
+// and a start inside it restarts the running cycle, which keeps the shared flag.
 class TstPingWait : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ private slots:
 
     void stopClickDuringTheWaitEndsAtOnce();
     void eventsRunDuringTheWait();
-    void enterDuringTheWaitNestsACycle();
+    void enterDuringTheWaitRestartsTheCycle();
     void resumeOnlyWhenStopped();
     void tickCountPassingItsLimits_data();
     void tickCountPassingItsLimits();
@@ -93,27 +94,34 @@ void TstPingWait::eventsRunDuringTheWait()
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
 }
 
-void TstPingWait::enterDuringTheWaitNestsACycle()
+void TstPingWait::enterDuringTheWaitRestartsTheCycle()
 {
     m_win->cConfig->Delay = 60000;
     m_win->txtIP->setText(QStringLiteral("127.0.0.1"));
     QList<bool> runningAtEcho;
-    m_echoes.beforeEach = [&](int) { runningAtEcho.append(m_win->bRunning); };
+    QList<int> loopsAtEcho;
+    m_echoes.beforeEach = [&](int) {
+        runningAtEcho.append(m_win->bRunning);
+        loopsAtEcho.append(ui::nestingDepth());
+    };
     int callsAtStop = -1;
     QTimer::singleShot(30, this, [this] { QTest::keyClick(m_win.get(), Qt::Key_Return); });
     QTimer::singleShot(150, this, [&] {
         callsAtStop = m_echoes.calls;
-        clickAt(QPoint(222, 255)); // Stopping ends the inner cycle, then the outer one
+        clickAt(QPoint(222, 255)); // Stopping
     });
     QElapsedTimer clock;
     clock.start();
     m_win->bStop = true;
     m_win->resumePing();
     QVERIFY(clock.elapsed() < 10000);
-    // One echo of the outer cycle, one of the inner, none after the stop.
+    // One echo before Enter, one as the cycle starts again, none after the stop; the second
+    // is sent from where the first was, not from a cycle nested in the wait.
     QCOMPARE(callsAtStop, 2);
     QCOMPARE(m_echoes.calls, 2);
     QCOMPARE(runningAtEcho, QList<bool>({true, true}));
+    QCOMPARE(loopsAtEcho.size(), 2);
+    QCOMPARE(loopsAtEcho.at(1), loopsAtEcho.at(0));
     QVERIFY(!m_win->bRunning);
     QVERIFY(m_win->bStop);
 }

@@ -118,6 +118,54 @@ private slots:
         QTRY_VERIFY(!f);
     }
 
+    void longWaitReleasesTheFormsClosedDuringIt()
+    {
+        // Made before the scope: a handler of it may lie beneath the wait.
+        QPointer<Probe> before = ui::form<Probe>();
+        before->show();
+        QPointer<Other> notice;
+        QPointer<Other> busy;
+        bool noticeGoneInWait = false;
+        bool beforeAliveInWait = false;
+        bool busyAliveAfterItsOwnWait = false;
+        bool busyGoneInWait = false;
+        bool finished = false;
+        {
+            const ui::ReleaseScope scope;
+            QTimer::singleShot(0, [&] {
+                before->unload();
+                notice = ui::form<Other>();
+                notice->show();
+                notice->unload();
+            });
+            QTimer::singleShot(30, [&] {
+                noticeGoneInWait = notice.isNull();
+                beforeAliveInWait = !before.isNull();
+                // Closed while a handler of its own waits: kept until that handler returns.
+                busy = ui::form<Other>();
+                busy->show();
+                busy->onKey = [&](int) {
+                    QTimer::singleShot(0, [&] { busy->unload(); });
+                    ui::waitFor(30);
+                    busyAliveAfterItsOwnWait = !busy.isNull() && !busy->isVisible();
+                };
+                int key = 'k';
+                busy->Form_KeyPress(key);
+                QTimer::singleShot(30, [&] {
+                    busyGoneInWait = busy.isNull();
+                    finished = true;
+                });
+            });
+            QVERIFY(ui::waitFor(5000, [&] { return finished; }));
+        }
+        QVERIFY(noticeGoneInWait);
+        QVERIFY(beforeAliveInWait);
+        QVERIFY(busyAliveAfterItsOwnWait);
+        QVERIFY(busyGoneInWait);
+        // Once no loop of ours runs, the rest goes too.
+        QTRY_VERIFY(!before);
+    }
+
     void keyPreviewSeesKeysFirst_data()
     {
         QTest::addColumn<bool>("preview");
