@@ -51,10 +51,14 @@ public:
     void Winsock_Connect();
     void Winsock_DataArrival();
     void Winsock_Error();
+    // The server closed the connection in order.
+    void Winsock_Close();
 
     QString Extract_URL(const QString& adresse);
     void Ouvre_Connect();
     void Ferme_Connect();
+    // Ends a test that failed on the way: the error window, nothing recorded.
+    void Echec_Connect();
     void Affiche_Progression(ui::PictureBox* picture, int pourcent);
 
     // State of the current test.
@@ -111,6 +115,8 @@ public:
 private:
     void creerControles();
     void ecrireBloc(const QByteArray& bloc);
+    // Every byte of the body has come.
+    bool corpsComplet() const;
 
     QByteArray m_entete; // header bytes gathered until its blank line
     bool m_aideOuverte = false;

@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Keys.h"
+#include "ui/Skin.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     editor()->installEventFilter(this);
     setFocusProxy(editor());
     setFont(defaultFont());
+    setForeColor(editor()->palette().color(QPalette::Active, QPalette::Text));
 }
 
 TextBox::TextBox(QWidget* parent, const QRect& place, bool multiLine) : TextBox(parent, multiLine)
@@ -89,6 +91,8 @@ void TextBox::setForeColor(const QColor& colour)
 {
     QPalette p = editor()->palette();
     p.setColor(QPalette::Text, colour);
+    // The style's own disabled text is too pale to read on the light fields.
+    p.setColor(QPalette::Disabled, QPalette::Text, skin::disabledInk(colour));
     editor()->setPalette(p);
 }
 
