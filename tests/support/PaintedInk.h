@@ -1,0 +1,52 @@
+#pragma once
+// What a control paints in its window, as the person sees it: the pixels that change when
+// the control is hidden. Header only, for the tests that draw widgets.
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace testsupport
+{
+
+struct PaintedInk {
+    QRect rect;          // bounding box of the changed pixels, in the window's coordinates
+    int darkest = 255;   // the lowest grey level among them
+    QColor darkestColour; // and its colour
+
+    bool isEmpty() const { return rect.isEmpty(); }
+};
+
+inline PaintedInk paintedInk(QWidget* control)
+{
+    QWidget* window = control->window();
+    const bool shown = control->isVisibleTo(window);
+    control->setVisible(true);
+    const QImage with = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->setVisible(false);
+    const QImage without = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->setVisible(shown);
+    PaintedInk ink;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QRgb p = with.pixel(x, y);
+            if (p == without.pixel(x, y))
+                continue;
+            ink.rect |= QRect(x, y, 1, 1);
+            if (qGray(p) < ink.darkest) {
+                ink.darkest = qGray(p);
+                ink.darkestColour = QColor(p);
+            }
+        }
+    }
+    return ink;
+}
+
+// The width the ink of a one-line text takes in a font (its side bearings left out).
+inline int inkWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).tightBoundingRect(text).width();
+}
+
+} // namespace testsupport
