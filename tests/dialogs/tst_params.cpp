@@ -154,7 +154,7 @@ void TestParams::captionsKeepTheWindowsFont()
         const testsupport::PaintedInk ink = testsupport::paintedInk(caption);
         const QString name = caption->caption();
         // The whole caption, at full size: as wide as its text in the window's font.
-        QVERIFY2(qAbs(ink.rect.width() - testsupport::inkWidth(font, name)) <= 1,
+        QVERIFY2(testsupport::showsWholeText(ink, font, name),
                  qPrintable(name + u": "_s + QString::number(ink.rect.width())));
         QVERIFY2(qAbs(ink.rect.height() - QFontMetrics(font).tightBoundingRect(name).height()) <= 1,
                  qPrintable(name));

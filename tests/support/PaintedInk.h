@@ -49,4 +49,11 @@ inline int inkWidth(const QFont& font, const QString& text)
     return QFontMetrics(font).tightBoundingRect(text).width();
 }
 
+// The ink is as wide as the whole text: the faintest edge pixels may blend into the
+// background, a character cut off or painted over takes several pixels.
+inline bool showsWholeText(const PaintedInk& ink, const QFont& font, const QString& text)
+{
+    return qAbs(ink.rect.width() - inkWidth(font, text)) <= 2;
+}
+
 } // namespace testsupport
