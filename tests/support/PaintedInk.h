@@ -14,6 +14,8 @@ struct PaintedInk {
     QRect rect;          // bounding box of the changed pixels, in the window's coordinates
     int darkest = 255;   // the lowest grey level among them
     QColor darkestColour; // and its colour
+    QColor mean;          // their average colour
+    QColor core;          // the one that differs most from what lies under it
 
     bool isEmpty() const { return rect.isEmpty(); }
 };
@@ -28,18 +30,32 @@ inline PaintedInk paintedInk(QWidget* control)
     const QImage without = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     control->setVisible(shown);
     PaintedInk ink;
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    int farthest = -1;
     for (int y = 0; y < with.height(); ++y) {
         for (int x = 0; x < with.width(); ++x) {
             const QRgb p = with.pixel(x, y);
             if (p == without.pixel(x, y))
                 continue;
             ink.rect |= QRect(x, y, 1, 1);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+            const QRgb under = without.pixel(x, y);
+            const int d = qAbs(qRed(p) - qRed(under)) + qAbs(qGreen(p) - qGreen(under)) + qAbs(qBlue(p) - qBlue(under));
+            if (d > farthest) {
+                farthest = d;
+                ink.core = QColor(p);
+            }
             if (qGray(p) < ink.darkest) {
                 ink.darkest = qGray(p);
                 ink.darkestColour = QColor(p);
             }
         }
     }
+    if (n > 0)
+        ink.mean = QColor(int(r / n), int(g / n), int(b / n));
     return ink;
 }
 
