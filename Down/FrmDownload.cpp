@@ -238,7 +238,8 @@ void FrmDownload::creerControles()
     Lblp1 = etiquette(frame1, u"Server Proxy: "_s, 8, 27);
     Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
     // Both boxes line up just after the longer caption.
-    const int xChamps = qMax(80, qMax(Lblp1->geometry().right(), Lblp2->geometry().right()) + 1 + EcartLegende);
+    const int xChamps =
+        qMax(80, qMax(Lblp1->geometry().right(), Lblp2->geometry().right()) + 1 + EcartLegende);
     txtProxyServer = new ui::TextBox(frame1, QRect(xChamps, 24, 249, 19));
     txtProxyPort = new ui::TextBox(frame1, QRect(xChamps, 56, 73, 19));
     CheckP_Click(); // the fields follow the unticked box

@@ -80,7 +80,8 @@ bool TcpClient::connectTo(const QString& host, int port)
     QHostAddress literal;
     if (literal.setAddress(name)) {
         // Never from inside connectTo itself: the caller sets up the test first.
-        QMetaObject::invokeMethod(this, [withAddress, literal] { withAddress(literal); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [withAddress, literal] { withAddress(literal); }, Qt::QueuedConnection);
         return true;
     }
     QHostInfo::lookupHost(name, this, [withAddress](const QHostInfo& info) {
@@ -160,8 +161,9 @@ void TcpClient::onWritable()
         sockaddr_storage local{};
         socklen_t localSize = sizeof(local);
         if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0)
-            m_localPort = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
-                                                            : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+            m_localPort =
+                ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
         m_state = Connected;
         m_writeNotifier->setEnabled(!m_toSend.isEmpty());
         m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);

@@ -85,8 +85,8 @@ void CheckBox::paintEvent(QPaintEvent* event)
     option.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
     p.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
     const QRect room = rect().adjusted(captionOffset(this), 0, 0, 0);
-    style()->drawItemText(&p, room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(), isEnabled(),
-                          caption, QPalette::WindowText);
+    style()->drawItemText(&p, room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(),
+                          isEnabled(), caption, QPalette::WindowText);
 }
 
 } // namespace ui

@@ -79,10 +79,12 @@ QRect InfoWindow::placeOfCheckBox(const InfoWindowLayout& look)
     if (look.checkCaption.isEmpty())
         return place;
     const QFont font = defaultFont();
-    const int oneLine = CheckBox::captionOffset(nullptr) + QFontMetrics(font).horizontalAdvance(look.checkCaption);
+    const int oneLine =
+        CheckBox::captionOffset(nullptr) + QFontMetrics(font).horizontalAdvance(look.checkCaption);
     if (oneLine <= place.width())
         return place;
-    place.setHeight(qMax(place.height(), CheckBox::wrappedHeight(nullptr, font, look.checkCaption, place.width())));
+    place.setHeight(
+        qMax(place.height(), CheckBox::wrappedHeight(nullptr, font, look.checkCaption, place.width())));
     // Inside the window's outline, with the frame painted round it.
     const int lowest = look.size.height() - 3;
     if (place.bottom() > lowest)

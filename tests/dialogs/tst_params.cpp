@@ -147,8 +147,10 @@ void TestParams::captionsKeepTheWindowsFont()
 {
     frmParams* p = openWith("[General]\r\nOS=Windows XP\r\n");
     const QFont font = ui::defaultFont();
-    const QList<std::pair<ui::Label*, QWidget*>> rows = {
-        {p->Label1, p->txtNbPing}, {p->Label3, p->txtTMin}, {p->Label4, p->TxtDelay}, {p->Label2, p->txtTMax}};
+    const QList<std::pair<ui::Label*, QWidget*>> rows = {{p->Label1, p->txtNbPing},
+                                                         {p->Label3, p->txtTMin},
+                                                         {p->Label4, p->TxtDelay},
+                                                         {p->Label2, p->txtTMax}};
     QList<QRect> inks;
     for (const auto& [caption, box] : rows) {
         const testsupport::PaintedInk ink = testsupport::paintedInk(caption);
@@ -165,7 +167,8 @@ void TestParams::captionsKeepTheWindowsFont()
     QCOMPARE(inks[0].bottom(), inks[1].bottom());
     QCOMPARE(inks[2].bottom(), inks[3].bottom());
     QCOMPARE(inks[0].left(), inks[2].left());
-    QVERIFY(ui::saveWindowPng(p, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/monitor/frmParams-captions.png"_s));
+    QVERIFY(ui::saveWindowPng(p, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+                                     u"/monitor/frmParams-captions.png"_s));
 }
 
 void TestParams::centredOnTheMainWindow()

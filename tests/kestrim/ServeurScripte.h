@@ -46,7 +46,8 @@ public:
             return;
         const linger sansAttente{1, 0};
         // Closed with no lingering, the socket resets the connection.
-        ::setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        ::setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sansAttente,
+                     sizeof sansAttente);
         m_client->abort();
     }
 

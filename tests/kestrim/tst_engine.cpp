@@ -230,10 +230,10 @@ void TstEngine::reception_data()
     QTest::newRow("error page with a length")
         << Blocs{"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 3000\r\n\r\n" + c}
         << false;
-    QTest::newRow("redirection with a length")
-        << Blocs{"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Type: text/html\r\nContent-Length: 3000\r\n\r\n" +
-                 c}
-        << false;
+    QTest::newRow("redirection with a length") << Blocs{"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Type: "
+                                                        "text/html\r\nContent-Length: 3000\r\n\r\n" +
+                                                        c}
+                                               << false;
     QTest::newRow("no status line") << Blocs{"Content-Type: x\r\nContent-Length: 3000\r\n\r\n" + c} << false;
     QTest::newRow("length beyond 32 bits")
         << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 9999999999\r\n\r\n" + c} << false;

@@ -245,8 +245,8 @@ void TstWindow::mesuresSansChevauchement()
     const QList<QList<ui::Label*>> lignes = {
         {legendes.value(u"Taille Totale :"_s), f->lblTaille, legendes.value(u"Taille reçue :"_s), f->lblRecu,
          legendes.value(u"Vitesse I :"_s), f->lblVitesse, f->lblunitinst},
-        {legendes.value(u"Temps restant :"_s), f->lblTRestant, legendes.value(u"Temps passé :"_s), f->lblTpasse,
-         legendes.value(u"Vitesse M :"_s), f->lblVitesseM, f->lblunitmoy},
+        {legendes.value(u"Temps restant :"_s), f->lblTRestant, legendes.value(u"Temps passé :"_s),
+         f->lblTpasse, legendes.value(u"Vitesse M :"_s), f->lblVitesseM, f->lblunitmoy},
     };
     for (const QList<ui::Label*>& ligne : lignes) {
         int droite = -1;
@@ -289,8 +289,9 @@ void TstWindow::panneauProxyLisible()
         QVERIFY(eteint.darkest <= 128); // still readable
     }
     const QRect boite(f->txtProxyServer->mapTo(f, QPoint(0, 0)), f->txtProxyServer->size());
-    QVERIFY2(allume1.rect.right() + 3 <= boite.left(),
-             qPrintable(u"caption ends at %1, box starts at %2"_s.arg(allume1.rect.right()).arg(boite.left())));
+    QVERIFY2(
+        allume1.rect.right() + 3 <= boite.left(),
+        qPrintable(u"caption ends at %1, box starts at %2"_s.arg(allume1.rect.right()).arg(boite.left())));
 }
 
 // The load text of the address box, whole and dark enough to read although the box is

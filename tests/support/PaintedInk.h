@@ -11,8 +11,8 @@ namespace testsupport
 {
 
 struct PaintedInk {
-    QRect rect;          // bounding box of the changed pixels, in the window's coordinates
-    int darkest = 255;   // the lowest grey level among them
+    QRect rect;           // bounding box of the changed pixels, in the window's coordinates
+    int darkest = 255;    // the lowest grey level among them
     QColor darkestColour; // and its colour
     QColor mean;          // their average colour
     QColor core;          // the one that differs most from what lies under it
@@ -43,7 +43,8 @@ inline PaintedInk paintedInk(QWidget* control)
             b += qBlue(p);
             ++n;
             const QRgb under = without.pixel(x, y);
-            const int d = qAbs(qRed(p) - qRed(under)) + qAbs(qGreen(p) - qGreen(under)) + qAbs(qBlue(p) - qBlue(under));
+            const int d =
+                qAbs(qRed(p) - qRed(under)) + qAbs(qGreen(p) - qGreen(under)) + qAbs(qBlue(p) - qBlue(under));
             if (d > farthest) {
                 farthest = d;
                 ink.core = QColor(p);

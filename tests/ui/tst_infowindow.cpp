@@ -1,6 +1,6 @@
 #include "common/HelpNotice.h"
-#include "support/PaintedInk.h"
 #include "common/Ini.h"
+#include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Fonts.h"
@@ -198,12 +198,13 @@ private slots:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QRect>("checkPlace");
         const QString dl = u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s;
-        QTest::newRow("download notice") << QRect(24, 24, 321, 49) << QRect(136, 72, 85, 26) << dl
-                                         << QRect(8, 112, 349, 13);
-        QTest::newRow("list notice")
-            << QRect(8, 24, 345, 57) << QRect(144, 88, 85, 26)
-            << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s << QRect(8, 120, 357, 13);
-        QTest::newRow("error notice") << QRect(8, 24, 353, 73) << QRect(144, 104, 85, 26) << QString() << QRect();
+        QTest::newRow("download notice")
+            << QRect(24, 24, 321, 49) << QRect(136, 72, 85, 26) << dl << QRect(8, 112, 349, 13);
+        QTest::newRow("list notice") << QRect(8, 24, 345, 57) << QRect(144, 88, 85, 26)
+                                     << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
+                                     << QRect(8, 120, 357, 13);
+        QTest::newRow("error notice")
+            << QRect(8, 24, 353, 73) << QRect(144, 104, 85, 26) << QString() << QRect();
     }
 
     void framesClearOfButtonsAndEdges()
@@ -235,7 +236,8 @@ private slots:
                 bottom = y;
         }
         QVERIFY(bottom > text.top());
-        QVERIFY2(bottom < close.top() - 1, qPrintable(u"frame ends at %1, button starts at %2"_s.arg(bottom).arg(close.top())));
+        QVERIFY2(bottom < close.top() - 1,
+                 qPrintable(u"frame ends at %1, button starts at %2"_s.arg(bottom).arg(close.top())));
         if (check.isEmpty())
             return;
         // Across the check box's middle, between the box and the window's outline: the
@@ -256,11 +258,13 @@ private slots:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QRect>("place");
         QTest::newRow("download notice")
-            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s << QRect(8, 112, 349, 13);
+            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
+            << QRect(8, 112, 349, 13);
         QTest::newRow("list notice") << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
                                      << QRect(8, 120, 357, 13);
         QTest::newRow("update notice")
-            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s << QRect(4, 128, 359, 15);
+            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
+            << QRect(4, 128, 359, 15);
         QTest::newRow("short caption") << u"Ne plus afficher"_s << QRect(8, 120, 351, 13);
     }
 
@@ -283,12 +287,17 @@ private slots:
         QCOMPARE(shown.stretch(), text.stretch());
         const testsupport::PaintedInk ink = testsupport::paintedInk(w.checkBox());
         const QFontMetrics fm(text);
-        const bool oneLine = ui::CheckBox::captionOffset(w.checkBox()) + fm.horizontalAdvance(check) <= place.width();
+        const bool oneLine =
+            ui::CheckBox::captionOffset(w.checkBox()) + fm.horizontalAdvance(check) <= place.width();
         // Two lines are taller than one line's spacing; one line is no taller than it.
-        const QRect caption = ink.rect & w.checkBox()->geometry().adjusted(ui::CheckBox::captionOffset(w.checkBox()), 0, 0, 0);
-        QVERIFY2(oneLine == (caption.height() <= fm.lineSpacing()), qPrintable(QString::number(caption.height())));
+        const QRect caption =
+            ink.rect & w.checkBox()->geometry().adjusted(ui::CheckBox::captionOffset(w.checkBox()), 0, 0, 0);
+        QVERIFY2(oneLine == (caption.height() <= fm.lineSpacing()),
+                 qPrintable(QString::number(caption.height())));
         QVERIFY(QRect(QPoint(1, 1), look.size - QSize(2, 2)).contains(ink.rect));
-        QVERIFY(ui::saveWindowPng(&w, outputPath(u"check-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s)));
+        QVERIFY(ui::saveWindowPng(
+            &w, outputPath(u"check-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                           u".png"_s)));
     }
 
     void closeWithTheBoxTickedWritesHelpZero_data()
