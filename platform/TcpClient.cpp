@@ -10,6 +10,7 @@
 #include <QHostInfo>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -203,38 +204,33 @@ void TcpClient::flushSend()
 
 void TcpClient::onReadable()
 {
+    // One read per wake-up, of all that waits, straight into the buffer the caller takes:
+    // the window's events keep running between reads.
+    int waiting = 0;
+    if (::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting <= 0)
+        waiting = 4096; // nothing waits: an end, a reset, or a wake-up for nothing
     const qsizetype before = m_received.size();
-    int lost = 0;
-    bool ended = false;
-    for (;;) {
-        char chunk[65536];
-        const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
-        if (n > 0) {
-            m_received.append(chunk, n);
-            continue;
-        }
-        if (n == 0) {
-            ended = true; // the peer's orderly close
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            lost = errno;
-        }
-        break;
-    }
-    const quint64 serial = m_serial;
-    if (m_received.size() > before)
+    m_received.resize(before + waiting);
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, m_received.data() + before, size_t(waiting), 0);
+    } while (n < 0 && errno == EINTR);
+    const int err = n < 0 ? errno : 0;
+    m_received.resize(before + qMax<ssize_t>(n, 0));
+    if (n > 0) {
         emit dataArrival(m_received.size());
-    if (serial != m_serial || m_fd < 0)
-        return; // closed by a handler of the data
-    if (lost != 0) {
-        fail(errorNumberOf(lost, true), QString::fromLocal8Bit(strerror(lost)));
-    } else if (ended) {
-        // The data already received can still be taken.
-        m_readNotifier->setEnabled(false);
-        m_state = Closing;
-        emit peerClosed();
+        return;
     }
+    if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK))
+        return;
+    if (n < 0) {
+        fail(errorNumberOf(err, true), QString::fromLocal8Bit(strerror(err)));
+        return;
+    }
+    // The peer's orderly close; the data already received can still be taken.
+    m_readNotifier->setEnabled(false);
+    m_state = Closing;
+    emit peerClosed();
 }
 
 void TcpClient::fail(int number, const QString& description)
