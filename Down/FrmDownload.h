@@ -66,7 +66,7 @@ public:
     QString ServeurURL;
     bool AvecProxy = false;
     QString ProxyServeur;
-    qint32 ProxyPort = 0; // any TCP port; the text is kept as typed
+    qint32 ProxyPort = 0; // 1 to 65535 once a test went through a proxy
     qint32 HeureDebut = 0;
     qint32 OctetsSeconde = 0;
     bool EnteteRecue = false;

@@ -19,7 +19,6 @@ Label::Label(QWidget* parent) : QLabel(parent)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(false);
-    setForeColor(palette().color(QPalette::WindowText));
 }
 
 Label::Label(QWidget* parent, const QRect& place, const QString& caption) : Label(parent)

@@ -32,7 +32,10 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     editor()->installEventFilter(this);
     setFocusProxy(editor());
     setFont(defaultFont());
-    setForeColor(editor()->palette().color(QPalette::Active, QPalette::Text));
+    // The style's own disabled text is too pale to read on the light fields.
+    QPalette p = editor()->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, skin::DisabledText);
+    editor()->setPalette(p);
 }
 
 TextBox::TextBox(QWidget* parent, const QRect& place, bool multiLine) : TextBox(parent, multiLine)
