@@ -270,6 +270,27 @@ QByteArray requeteHttp(const QString& serveur, const QString& chemin, bool avecP
     return platform::toWin1252(r);
 }
 
+namespace
+{
+// "HTTP/1.1 206 Partial Content" gives 206; anything else 0.
+int codeStatut(const QByteArray& ligne)
+{
+    if (!ligne.startsWith("HTTP/"))
+        return 0;
+    const qsizetype blanc = ligne.indexOf(' ');
+    if (blanc < 0)
+        return 0;
+    const QByteArray code = ligne.mid(blanc + 1, 3);
+    if (code.size() != 3 || (ligne.size() > blanc + 4 && ligne[blanc + 4] != ' '))
+        return 0;
+    for (char c : code) {
+        if (c < '0' || c > '9')
+            return 0;
+    }
+    return code.toInt();
+}
+} // namespace
+
 EnteteHttp lireEntete(const QByteArray& donnees)
 {
     EnteteHttp e;
@@ -310,7 +331,8 @@ EnteteHttp lireEntete(const QByteArray& donnees)
     if (n > std::numeric_limits<qint32>::max())
         return e;
     e.longueur = qint32(n);
-    e.etat = EnteteHttp::Complet;
+    e.statut = codeStatut(donnees.left(donnees.indexOf("\r\n")));
+    e.etat = e.statut >= 200 && e.statut <= 299 ? EnteteHttp::Complet : EnteteHttp::StatutEchec;
     return e;
 }
 

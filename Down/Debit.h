@@ -55,11 +55,14 @@ QString extraireFichier(const QString& adresse);
 QByteArray requeteHttp(const QString& serveur, const QString& chemin, bool avecProxy);
 
 // The end of a response header (index of its CR LF CR LF) and what it says.
+// A complete header whose status is not 2xx (an error page, a redirection) is no test file,
+// whatever its length says.
 struct EnteteHttp {
-    enum Etat { Incomplet, SansType, SansLongueur, LongueurInvalide, TropLong, Complet };
+    enum Etat { Incomplet, SansType, SansLongueur, LongueurInvalide, TropLong, StatutEchec, Complet };
     Etat etat = Incomplet;
     qsizetype finEntete = -1; // index of CR LF CR LF in the data
     qint32 longueur = 0;
+    int statut = 0; // the status code of the first line; 0 when it is no HTTP status line
 };
 constexpr qsizetype TailleMaxEntete = 64 * 1024;
 EnteteHttp lireEntete(const QByteArray& donnees);

@@ -32,6 +32,7 @@
 #include <limits>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -61,6 +62,38 @@ ui::Label* etiquette(QWidget* parent, const QString& text, int x, int y, int w =
     return l;
 }
 
+// Room between a caption and what follows it.
+constexpr int EcartLegende = 3;
+
+// One caption of the size, rate and time block with the labels that show its value.
+struct Mesure {
+    ui::Label* legende;
+    QList<ui::Label*> valeurs; // moved together, as placed
+    int largeur;               // the room the values take from the first one's left
+};
+
+// The block's places, kept where the window's font allows: a value starts after its
+// caption, and a column after the values of the one before it, so that no caption is
+// painted over by its value or its neighbour whatever the width of the installed font.
+void placerColonnes(const QList<QList<Mesure>>& colonnes)
+{
+    int droitePrecedente = 0;
+    for (const QList<Mesure>& colonne : colonnes) {
+        const int xPrevu = colonne.first().legende->x();
+        const int x = qMax(xPrevu, droitePrecedente + EcartLegende);
+        for (const Mesure& m : colonne) {
+            m.legende->move(x, m.legende->y());
+            ui::Label* premiere = m.valeurs.first();
+            const int xValeur =
+                qMax(premiere->x() + (x - xPrevu), m.legende->geometry().right() + 1 + EcartLegende);
+            const int decalage = xValeur - premiere->x();
+            for (ui::Label* v : m.valeurs)
+                v->move(v->x() + decalage, v->y());
+            droitePrecedente = qMax(droitePrecedente, xValeur + m.largeur);
+        }
+    }
+}
+
 const QColor Orange(255, 128, 0);
 const QColor Rouge(255, 0, 0);
 const QColor Barre(181, 194, 217);
@@ -76,6 +109,16 @@ QIcon iconeProgramme()
     return QIcon(p);
 }
 
+// The address box keeps its right edge and widens to the left as far as its load text
+// needs in the window's font.
+QRect placeTextUrl()
+{
+    const QString texte = QStringLiteral("Sélectionnez votre vitesse de connexion...");
+    // The line edit keeps 2 pixels each side, and one for its caret.
+    const int largeur = qMax(233, QFontMetrics(ui::defaultFont()).horizontalAdvance(texte) + 8);
+    return QRect(168 + 233 - largeur, 32, largeur, 17);
+}
+
 ui::SkinLayout skinDownload()
 {
     ui::SkinLayout s;
@@ -84,7 +127,7 @@ ui::SkinLayout skinDownload()
     s.band = 0;
     s.outline = false;
     s.fields = {
-        {QRect(168, 32, 233, 17), QColor(240, 245, 250), {}},
+        {placeTextUrl(), QColor(240, 245, 250), {}},
         {QRect(16, 156, 401, 17), Qt::white, {}},
     };
     s.buttons = {
@@ -119,7 +162,7 @@ void FrmDownload::creerControles()
     const ui::SkinLayout skin = skinDownload();
     Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(skin));
 
-    TextUrl = new ui::TextBox(this, QRect(168, 32, 233, 17));
+    TextUrl = new ui::TextBox(this, placeTextUrl());
     TextUrl->setText(u"Sélectionnez votre vitesse de connexion..."_s);
     TextUrl->setEnabled(false);
     TextUrl->setBorder(false);
@@ -135,20 +178,25 @@ void FrmDownload::creerControles()
     Picture1->setBackColor(Qt::white);
     Picture1->cls();
 
-    etiquette(this, u"Taille Totale :"_s, 16, 184);
+    auto* taille = etiquette(this, u"Taille Totale :"_s, 16, 184);
     lblTaille = etiquette(this, {}, 88, 184, 57, 17);
-    etiquette(this, u"Taille reçue :"_s, 152, 184);
+    auto* recu = etiquette(this, u"Taille reçue :"_s, 152, 184);
     lblRecu = etiquette(this, {}, 224, 184, 65, 17);
-    etiquette(this, u"Vitesse I :"_s, 296, 184);
+    auto* vitesse = etiquette(this, u"Vitesse I :"_s, 296, 184);
     lblVitesse = etiquette(this, {}, 352, 184, 41, 17, Orange);
     lblunitinst = etiquette(this, {}, 392, 184, 33, 17, Orange);
-    etiquette(this, u"Temps restant :"_s, 16, 213);
+    auto* restant = etiquette(this, u"Temps restant :"_s, 16, 213);
     lblTRestant = etiquette(this, {}, 96, 213);
-    etiquette(this, u"Temps passé :"_s, 152, 213);
+    auto* passe = etiquette(this, u"Temps passé :"_s, 152, 213);
     lblTpasse = etiquette(this, {}, 224, 213);
-    etiquette(this, u"Vitesse M :"_s, 296, 213);
+    auto* vitesseM = etiquette(this, u"Vitesse M :"_s, 296, 213);
     lblVitesseM = etiquette(this, {}, 352, 213, 41, 17, Rouge);
     lblunitmoy = etiquette(this, {}, 392, 213, 33, 17, Rouge);
+    // The widest time the labels usually show, "00:00:00", is the room they need.
+    const int largeurTemps = lblTpasse->fontMetrics().horizontalAdvance(u"00:00:00"_s) + 1;
+    placerColonnes({{{taille, {lblTaille}, 57}, {restant, {lblTRestant}, largeurTemps}},
+                    {{recu, {lblRecu}, 65}, {passe, {lblTpasse}, largeurTemps}},
+                    {{vitesse, {lblVitesse, lblunitinst}, 73}, {vitesseM, {lblVitesseM, lblunitmoy}, 73}}});
 
     const auto bouton = [&](const QString& nom, const QString& tip) {
         return ui::buttonOver(this, skin, nom, tip);
@@ -188,9 +236,12 @@ void FrmDownload::creerControles()
     CheckP->setFont(ui::defaultFont());
     CheckP->setBackColor(QColor(235, 233, 237));
     Lblp1 = etiquette(frame1, u"Server Proxy: "_s, 8, 27);
-    txtProxyServer = new ui::TextBox(frame1, QRect(80, 24, 249, 19));
     Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
-    txtProxyPort = new ui::TextBox(frame1, QRect(80, 56, 73, 19));
+    // Both boxes line up just after the longer caption.
+    const int xChamps =
+        qMax(80, qMax(Lblp1->geometry().right(), Lblp2->geometry().right()) + 1 + EcartLegende);
+    txtProxyServer = new ui::TextBox(frame1, QRect(xChamps, 24, 249, 19));
+    txtProxyPort = new ui::TextBox(frame1, QRect(xChamps, 56, 73, 19));
     CheckP_Click(); // the fields follow the unticked box
     CmdFerme = new ui::CommandButton(FrmProxy, QRect(304, 120, 97, 17), u"OK"_s);
     connect(CheckP, &ui::CheckBox::Click, this, &FrmDownload::CheckP_Click);
@@ -221,6 +272,7 @@ void FrmDownload::creerControles()
     connect(Winsock, &platform::TcpClient::connected, this, &FrmDownload::Winsock_Connect);
     connect(Winsock, &platform::TcpClient::dataArrival, this, &FrmDownload::Winsock_DataArrival);
     connect(Winsock, &platform::TcpClient::error, this, &FrmDownload::Winsock_Error);
+    connect(Winsock, &platform::TcpClient::peerClosed, this, &FrmDownload::Winsock_Close);
 }
 
 void FrmDownload::Form_Load()
@@ -271,6 +323,16 @@ void FrmDownload::CmdTelecharger_Click()
         ui::msgBox(u"Vous n'avez pas sélectionné votre vitesse de connexion..."_s, ui::mb::Critical);
         return;
     }
+    std::optional<qint32> port;
+    if (CheckP->isChecked()) {
+        // A port that is no port would leave the test to go through some earlier proxy.
+        port = settingToInt(txtProxyPort->text());
+        if (!port || *port < 1 || *port > 65535) {
+            ui::msgBox(u"Le port du proxy n'est pas valide : indiquez un nombre entre 1 et 65535..."_s,
+                       ui::mb::Exclamation);
+            return;
+        }
+    }
     ServeurURL = Extract_URL(TextUrl->text());
     FichierSortie = platform::joinPath(platform::programFolder(),
                                        u"\\test\\dl\\"_s + extraireFichier(TextUrl->text()) + u".html"_s);
@@ -280,12 +342,9 @@ void FrmDownload::CmdTelecharger_Click()
         QFile::remove(FichierSortie);
 
     AvecProxy = false;
-    if (CheckP->isChecked()) {
+    if (port) {
         ProxyServeur = txtProxyServer->text().trimmed();
-        // Proxies listen on ports above 32767 too; a text that is no port keeps the last one.
-        const auto port = settingToInt(txtProxyPort->text());
-        if (port && *port >= std::numeric_limits<qint16>::min() && *port <= 65535)
-            ProxyPort = *port;
+        ProxyPort = *port; // proxies listen on ports above 32767 too
         AvecProxy = true;
     }
     EnteteRecue = false;
@@ -378,7 +437,7 @@ void FrmDownload::ecrireBloc(const QByteArray& bloc)
     }
     if (!ok) {
         // A missing "test\dl" folder or a full disk: the test cannot be measured.
-        Ferme_Connect();
+        Echec_Connect();
         return;
     }
     OctetsSeconde =
@@ -387,6 +446,29 @@ void FrmDownload::ecrireBloc(const QByteArray& bloc)
 
 void FrmDownload::Winsock_Error()
 {
+    // A connection refused, or lost on the way (a reset): nothing to record, unless the
+    // whole body had come already.
+    if (!corpsComplet())
+        Echec_Connect();
+}
+
+void FrmDownload::Winsock_Close()
+{
+    // Closed by the server before the whole body came: a cut file, not a measure. Once it
+    // has all come, the next tick records the test as usual.
+    if (!corpsComplet())
+        Echec_Connect();
+}
+
+bool FrmDownload::corpsComplet() const
+{
+    return EnteteRecue && qint64(PositionEcriture) - 1 >= TailleTotale;
+}
+
+void FrmDownload::Echec_Connect()
+{
+    lblVitesseM->clear();
+    lblunitmoy->clear();
     Ferme_Connect();
 }
 

@@ -51,10 +51,14 @@ public:
     void Winsock_Connect();
     void Winsock_DataArrival();
     void Winsock_Error();
+    // The server closed the connection in order.
+    void Winsock_Close();
 
     QString Extract_URL(const QString& adresse);
     void Ouvre_Connect();
     void Ferme_Connect();
+    // Ends a test that failed on the way: the error window, nothing recorded.
+    void Echec_Connect();
     void Affiche_Progression(ui::PictureBox* picture, int pourcent);
 
     // State of the current test.
@@ -62,7 +66,7 @@ public:
     QString ServeurURL;
     bool AvecProxy = false;
     QString ProxyServeur;
-    qint32 ProxyPort = 0; // any TCP port; the text is kept as typed
+    qint32 ProxyPort = 0; // 1 to 65535 once a test went through a proxy
     qint32 HeureDebut = 0;
     qint32 OctetsSeconde = 0;
     bool EnteteRecue = false;
@@ -111,6 +115,8 @@ public:
 private:
     void creerControles();
     void ecrireBloc(const QByteArray& bloc);
+    // Every byte of the body has come.
+    bool corpsComplet() const;
 
     QByteArray m_entete; // header bytes gathered until its blank line
     bool m_aideOuverte = false;

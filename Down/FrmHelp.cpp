@@ -38,6 +38,10 @@ FrmHelp::FrmHelp() : HelpNotice(description(), u"Download"_s)
 void FrmHelp::Close_Click()
 {
     writeHelpIfTicked();
-    ui::form<FrmDownload>()->show();
     unload();
+}
+
+ui::Form* FrmHelp::windowBehind() const
+{
+    return ui::isLoaded<FrmDownload>() ? ui::form<FrmDownload>() : nullptr;
 }

@@ -8,6 +8,10 @@ class FrmHelp : public HelpNotice
 public:
     FrmHelp();
 
-    // The OK image (`Image2`): records the tick, then shows the test window.
+    // The OK image (`Image2`): records the tick; the test window comes back as the
+    // notice goes.
     void Close_Click() override;
+
+protected:
+    ui::Form* windowBehind() const override;
 };

@@ -22,8 +22,9 @@ ui::InfoWindowLayout info1Look()
             "un Firewall, avant de cliquer sur le bouton fermer vérifiez que vous avez bien donné toutes les "
             "autorisation au fichier") +
         QStringLiteral(" \"Update.exe\".");
-    look.textRect = QRect(8, 22, 351, 72);
-    look.closeRect = QRect(141, 97, 85, 26);
+    // The check box caption takes two lines along the bottom: text and button sit higher.
+    look.textRect = QRect(8, 22, 351, 58);
+    look.closeRect = QRect(141, 86, 85, 26);
     look.checkCaption =
         QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit.");
     look.checkRect = QRect(4, 128, 359, 15);

@@ -55,15 +55,28 @@ ui::Label* label(QWidget* parent, const QRect& place, const QString& caption)
 {
     auto* l = new ui::Label(parent, place, caption);
     l->setWordWrap(false);
-    // The place is fixed; where the installed font is wider than Verdana, a smaller size
-    // keeps the whole caption on its line.
-    QFont font = ui::defaultFont();
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > place.width())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    l->setFont(font);
+    l->setFont(ui::defaultFont());
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // level with the value in its box
     l->setForeColor(kLabel);
     l->setTransparent(true);
     return l;
+}
+
+// The captions of one column keep the window's font. Where the installed font is wider
+// than the place, the place grows to the left (not past the group's frame), both captions
+// alike, so that each ends before its value box.
+void fitColumn(const QList<ui::Label*>& captions, int boxLeft)
+{
+    constexpr int gap = 3, frameLeft = 12;
+    int needed = 0;
+    for (const ui::Label* l : captions)
+        needed = qMax(needed, l->fontMetrics().horizontalAdvance(l->caption()) + 1);
+    for (ui::Label* l : captions) {
+        if (needed <= l->width() && l->geometry().right() < boxLeft)
+            continue;
+        const int x = qMax(frameLeft, qMin(l->x(), boxLeft - gap - needed));
+        l->setGeometry(x, l->y(), boxLeft - gap - x, l->height());
+    }
 }
 
 ui::TextBox* valueBox(QWidget* parent, const QRect& place, const QString& toolTip)
@@ -134,6 +147,8 @@ frmParams::frmParams()
     Label2 = label(this, QRect(192, 272, 65, 17), QStringLiteral("t Max (ms) ="));
     txtTMax = valueBox(this, QRect(264, 272, 33, 19), tipTMax);
     sbTMax = spin(this, QRect(296, 272, 17, 17), 0, 1000, 10, 0, tipTMax);
+    fitColumn({Label1, Label4}, txtNbPing->x());
+    fitColumn({Label3, Label2}, txtTMin->x());
 
     TxtConnect = new ui::ComboBox(this, QRect(160, 305, 169, 21), typesConnexion());
     TxtConnect->setFont(ui::defaultFont());

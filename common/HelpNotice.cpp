@@ -21,3 +21,10 @@ void HelpNotice::Close_Click()
     writeHelpIfTicked();
     ui::InfoWindow::Close_Click();
 }
+
+void HelpNotice::Form_Unload(int& cancel)
+{
+    Q_UNUSED(cancel);
+    if (ui::Form* behind = windowBehind())
+        behind->show();
+}

@@ -28,10 +28,7 @@ ui::InfoWindowLayout helpLook()
 
 Frmhelp::Frmhelp() : HelpNotice(helpLook(), QStringLiteral("Palloxs")) {}
 
-void Frmhelp::Form_Unload(int& cancel)
+ui::Form* Frmhelp::windowBehind() const
 {
-    Q_UNUSED(cancel);
-    // Also when the notice is closed some other way: a hidden list would keep the
-    // program running with no window at all.
-    ui::form<frmPallox>()->show();
+    return ui::isLoaded<frmPallox>() ? ui::form<frmPallox>() : nullptr;
 }

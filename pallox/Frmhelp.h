@@ -10,6 +10,7 @@ class Frmhelp : public HelpNotice
 public:
     Frmhelp();
 
+protected:
     // However the notice goes, the list window comes out of hiding.
-    void Form_Unload(int& cancel) override;
+    ui::Form* windowBehind() const override;
 };

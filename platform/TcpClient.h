@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
+class QHostAddress;
+class QSocketNotifier;
 
 namespace platform
 {
@@ -11,7 +12,8 @@ namespace platform
 // A TCP client with the shape the download test expects: connect returns at once and
 // the outcome comes back as the connected or error signal; received bytes wait in the
 // client until getData takes them all. A peer that closes its side is not an error:
-// the state turns to Closing and the bytes already received can still be taken.
+// the state turns to Closing, peerClosed comes, and the bytes already received can still
+// be taken. A connection lost (reset, aborted) is an error: ConnectionReset.
 class TcpClient : public QObject
 {
     Q_OBJECT
@@ -65,15 +67,24 @@ signals:
     void connected();
     void dataArrival(qint64 bytesTotal);
     void error(int number, const QString& description);
+    // The peer closed its side in order, after the data already signalled.
+    void peerClosed();
 
 private:
-    void onConnected();
-    void onReadyRead();
-    void onSocketError();
-    void onDisconnected();
+    void startConnect(const QHostAddress& address, quint16 port);
+    void onWritable();
+    void onReadable();
+    void flushSend();
+    void fail(int number, const QString& description);
     void failLater(int number, const QString& description);
+    void releaseSocket();
 
-    QTcpSocket* m_socket = nullptr;
+    int m_fd = -1;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+    QByteArray m_received;
+    QByteArray m_toSend;
+    quint64 m_serial = 0; // changes with every connection and close
     State m_state = Closed;
     quint16 m_localPort = 0;
 };

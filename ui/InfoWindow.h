@@ -17,6 +17,7 @@ struct InfoWindowLayout {
     QString key; // the skin's cache key, unique per window
     QSize size{367, 145};
     QString title; // white, centred in the band
+    QRect titleRect{0, 1, 369, 17};
     QString text;
     QRect textRect{8, 24, 351, 57};
     QRect closeRect{141, 104, 85, 26};
@@ -24,6 +25,8 @@ struct InfoWindowLayout {
     Glyph closeGlyph = Glyph::Close;
     QString closeToolTip;
     QString checkCaption; // empty: no check box
+    // Its place; a caption too long for one line in the window's font goes on a second
+    // one, the box growing within the window (upwards when it must).
     QRect checkRect{8, 120, 351, 13};
     bool topmost = true;
     QString skinToolTip;
@@ -52,6 +55,9 @@ public:
 
     // The close image's Click: unloads the window. Windows whose close does more override it.
     virtual void Close_Click();
+
+    // Where the check box goes: its place, grown to a second line when its caption needs one.
+    static QRect placeOfCheckBox(const InfoWindowLayout& look);
 
 private:
     InfoWindowLayout m_look;

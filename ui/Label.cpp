@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/Image.h"
 #include "ui/PaintTarget.h"
+#include "ui/Skin.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,14 +30,24 @@ Label::Label(QWidget* parent, const QRect& place, const QString& caption) : Labe
 void Label::setCaption(const QString& caption)
 {
     setText(caption);
+}
+
+void Label::setText(const QString& text)
+{
+    QLabel::setText(text);
     fitText();
+}
+
+void Label::clear()
+{
+    setText(QString());
 }
 
 void Label::setForeColor(const QColor& colour)
 {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, colour.lighter(160));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, skin::disabledInk(colour));
     setPalette(p);
 }
 
@@ -63,7 +74,6 @@ void Label::setBold(bool on)
     QFont f = font();
     f.setBold(on);
     setFont(f);
-    fitText();
 }
 
 void Label::setPointSize(qreal size)
@@ -71,7 +81,6 @@ void Label::setPointSize(qreal size)
     QFont f = font();
     f.setPointSizeF(size);
     setFont(f);
-    fitText();
 }
 
 void Label::setAutoSize(bool on)
@@ -80,6 +89,13 @@ void Label::setAutoSize(bool on)
     if (on)
         setWordWrap(false);
     fitText();
+}
+
+void Label::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitText();
 }
 
 void Label::fitText()

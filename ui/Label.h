@@ -17,6 +17,9 @@ public:
 
     QString caption() const { return text(); }
     void setCaption(const QString& caption);
+    // Hide QLabel's: a label sized to its text refits whichever way its text changes.
+    void setText(const QString& text);
+    void clear();
     void setForeColor(const QColor& colour);
     QColor foreColor() const;
     // An opaque background in this colour; setTransparent(true) drops it again.
@@ -36,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What the drawn caption depends on: while it holds, the cached drawing is shown again.

@@ -367,6 +367,12 @@ void paintGlyph(QPainter& p, Glyph glyph, const QRectF& b, const QColor& c)
     p.restore();
 }
 
+QColor skin::disabledInk(const QColor& ink)
+{
+    const int grey = qGray(ink.rgb());
+    return qAbs(grey - qGray(DisabledText.rgb())) < 40 ? QColor(160, 160, 160) : DisabledText;
+}
+
 void paintField(QPainter& p, const SkinField& f)
 {
     p.save();

@@ -24,6 +24,11 @@ inline const QColor Glyph{0, 78, 153};
 inline const QColor GlyphHot{176, 84, 0};
 inline const QColor Caption{40, 40, 40};
 inline const QColor CheckBack{228, 234, 242};
+// Text of a disabled control: grey, dark enough to read on the light fields.
+inline const QColor DisabledText{109, 109, 109};
+// The disabled look of text drawn in `ink`: the disabled grey, or a lighter one where the
+// ink is already close to that grey, so that a disabled caption never looks enabled.
+QColor disabledInk(const QColor& ink);
 } // namespace skin
 
 // Pictures drawn on painted buttons, by code.

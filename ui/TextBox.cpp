@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Keys.h"
+#include "ui/Skin.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -31,6 +32,10 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     editor()->installEventFilter(this);
     setFocusProxy(editor());
     setFont(defaultFont());
+    // The style's own disabled text is too pale to read on the light fields.
+    QPalette p = editor()->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, skin::DisabledText);
+    editor()->setPalette(p);
 }
 
 TextBox::TextBox(QWidget* parent, const QRect& place, bool multiLine) : TextBox(parent, multiLine)
@@ -89,6 +94,8 @@ void TextBox::setForeColor(const QColor& colour)
 {
     QPalette p = editor()->palette();
     p.setColor(QPalette::Text, colour);
+    // The style's own disabled text is too pale to read on the light fields.
+    p.setColor(QPalette::Disabled, QPalette::Text, skin::disabledInk(colour));
     editor()->setPalette(p);
 }
 

@@ -5,12 +5,17 @@
 #include "Norvane/Frminfostats.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
+#include "support/PaintedInk.h"
+#include "ui/Fonts.h"
+#include "ui/Label.h"
 #include "ui/Opacity.h"
+#include "ui/Render.h"
 
 #include <QApplication>
 #include <QtEndian>
 
 using namespace dialogstest;
+using namespace Qt::StringLiterals;
 
 class TestParams : public QObject
 {
@@ -20,6 +25,7 @@ private slots:
     void cleanup();
     void controlsAtTheirPlaces();
     void centredOnTheMainWindow();
+    void captionsKeepTheWindowsFont();
     void spinButtonsAsCreated();
     void loadShowsTheParameters();
     void systemDecidesTransparency_data();
@@ -88,11 +94,9 @@ void TestParams::controlsAtTheirPlaces()
         {p->Check2, {16, 40, 308, 21}},       {p->Check1, {16, 68, 308, 21}},
         {p->Check3, {16, 96, 308, 21}},       {p->Check4, {16, 120, 321, 21}},
         {p->cmdDefaut, {8, 166, 129, 33}},    {p->CmdStat, {200, 166, 137, 33}},
-        {p->Label1, {16, 237, 65, 17}},       {p->txtNbPing, {88, 237, 33, 19}},
-        {p->sbNbPing, {120, 237, 17, 17}},    {p->Label3, {192, 237, 65, 17}},
+        {p->txtNbPing, {88, 237, 33, 19}},    {p->sbNbPing, {120, 237, 17, 17}},
         {p->txtTMin, {264, 237, 33, 19}},     {p->sbTMin, {296, 237, 17, 17}},
-        {p->Label4, {16, 272, 65, 17}},       {p->TxtDelay, {88, 272, 33, 19}},
-        {p->sbDelay, {120, 272, 17, 17}},     {p->Label2, {192, 272, 65, 17}},
+        {p->TxtDelay, {88, 272, 33, 19}},     {p->sbDelay, {120, 272, 17, 17}},
         {p->txtTMax, {264, 272, 33, 19}},     {p->sbTMax, {296, 272, 17, 17}},
         {p->TxtConnect, {160, 305, 169, 21}}, {p->cmdOK, {16, 340, 65, 25}},
         {p->cmdCancel, {272, 340, 65, 25}},
@@ -107,6 +111,19 @@ void TestParams::controlsAtTheirPlaces()
     QCOMPARE(p->Check4->caption(), QStringLiteral("Je dispose d'une IP fixe"));
     QCOMPARE(p->cmdDefaut->caption(), QStringLiteral("Paramètres par défaut"));
     QCOMPARE(p->CmdStat->caption(), QStringLiteral("Rénitialiser les stats"));
+    // The four captions at 16 and 192, 65 wide, unless the font needs more room: then
+    // they start further left, never past the group's frame, and end before their box.
+    const QList<std::tuple<ui::Label*, QRect, QWidget*>> captions = {
+        {p->Label1, {16, 237, 65, 17}, p->txtNbPing},
+        {p->Label3, {192, 237, 65, 17}, p->txtTMin},
+        {p->Label4, {16, 272, 65, 17}, p->TxtDelay},
+        {p->Label2, {192, 272, 65, 17}, p->txtTMax},
+    };
+    for (const auto& [caption, place, box] : captions) {
+        const QRect g = caption->geometry();
+        QVERIFY(g == place || (g.left() >= 12 && g.left() < place.left() && g.top() == place.top() &&
+                               g.height() == place.height() && g.right() < box->x()));
+    }
     QCOMPARE(p->Label1->caption(), QStringLiteral("Nb de ping ="));
     QCOMPARE(p->Label3->caption(), QStringLiteral("t Min (ms) ="));
     QCOMPARE(p->Label4->caption(), QStringLiteral("Délai (ms) ="));
@@ -122,6 +139,36 @@ void TestParams::controlsAtTheirPlaces()
     QCOMPARE(p->cmdCancel->caption(), QStringLiteral("Annuler"));
     QCOMPARE(p->cmdOK->cursor().shape(), Qt::BitmapCursor);
     savePicture(p, QStringLiteral("frmParams"));
+}
+
+// What the four captions of the ping test paint: each whole, in the window's 8.25 points,
+// level with the others of its row and clear of its value box.
+void TestParams::captionsKeepTheWindowsFont()
+{
+    frmParams* p = openWith("[General]\r\nOS=Windows XP\r\n");
+    const QFont font = ui::defaultFont();
+    const QList<std::pair<ui::Label*, QWidget*>> rows = {{p->Label1, p->txtNbPing},
+                                                         {p->Label3, p->txtTMin},
+                                                         {p->Label4, p->TxtDelay},
+                                                         {p->Label2, p->txtTMax}};
+    QList<QRect> inks;
+    for (const auto& [caption, box] : rows) {
+        const testsupport::PaintedInk ink = testsupport::paintedInk(caption);
+        const QString name = caption->caption();
+        // The whole caption, at full size: as wide as its text in the window's font.
+        QVERIFY2(testsupport::showsWholeText(ink, font, name),
+                 qPrintable(name + u": "_s + QString::number(ink.rect.width())));
+        QVERIFY2(qAbs(ink.rect.height() - QFontMetrics(font).tightBoundingRect(name).height()) <= 1,
+                 qPrintable(name));
+        QVERIFY2(ink.rect.right() < box->x(), qPrintable(name));
+        inks << ink.rect;
+    }
+    // "Nb de ping =" and "t Min (ms) =" share a row, "Délai (ms) =" and "t Max (ms) =" the other.
+    QCOMPARE(inks[0].bottom(), inks[1].bottom());
+    QCOMPARE(inks[2].bottom(), inks[3].bottom());
+    QCOMPARE(inks[0].left(), inks[2].left());
+    QVERIFY(ui::saveWindowPng(p, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+                                     u"/monitor/frmParams-captions.png"_s));
 }
 
 void TestParams::centredOnTheMainWindow()

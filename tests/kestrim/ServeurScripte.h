@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 class ServeurScripte : public QObject
 {
@@ -13,12 +14,14 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_client = m_server.nextPendingConnection();
+            ++m_connexions;
             connect(m_client, &QTcpSocket::readyRead, this, [this] { m_requete += m_client->readAll(); });
         });
     }
 
     quint16 port() const { return m_server.serverPort(); }
     bool connecte() const { return m_client != nullptr; }
+    int connexions() const { return m_connexions; }
     // The request is complete once its blank line has come.
     bool requeteRecue() const { return m_requete.endsWith("\r\n\r\n"); }
     const QByteArray& requete() const { return m_requete; }
@@ -30,14 +33,27 @@ public:
         m_client->write(bloc);
         m_client->flush();
     }
+    // An orderly close (FIN) once everything sent has gone.
     void fermer()
     {
         if (m_client)
             m_client->disconnectFromHost();
+    }
+    // A lost connection: the connection is reset (RST) at once.
+    void couper()
+    {
+        if (!m_client)
+            return;
+        const linger sansAttente{1, 0};
+        // Closed with no lingering, the socket resets the connection.
+        ::setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &sansAttente,
+                     sizeof sansAttente);
+        m_client->abort();
     }
 
 private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_requete;
+    int m_connexions = 0;
 };

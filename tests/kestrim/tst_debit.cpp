@@ -297,6 +297,20 @@ void TstDebit::entetes_data()
     QTest::newRow("largest")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 2147483647\r\n\r\n")
         << int(EnteteHttp::Complet) << 2147483647 << 60;
+    QTest::newRow("error page with a length")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 153\r\n\r\n")
+        << int(EnteteHttp::StatutEchec) << 153 << 68;
+    QTest::newRow("server error") << QByteArray(
+                                         "HTTP/1.0 500 Oops\r\nContent-Type: x\r\nContent-Length: 1\r\n\r\n")
+                                  << int(EnteteHttp::StatutEchec) << 1 << 53;
+    QTest::newRow("no status line") << QByteArray("Content-Type: x\r\nContent-Length: 1\r\n\r\n")
+                                    << int(EnteteHttp::StatutEchec) << 1 << 34;
+    QTest::newRow("status of four digits")
+        << QByteArray("HTTP/1.1 2000 OK\r\nContent-Type: x\r\nContent-Length: 1\r\n\r\n")
+        << int(EnteteHttp::StatutEchec) << 1 << 52;
+    QTest::newRow("partial content, no reason")
+        << QByteArray("HTTP/1.1 206\r\nContent-Type: x\r\nContent-Length: 1\r\n\r\n")
+        << int(EnteteHttp::Complet) << 1 << 48;
     QTest::newRow("half a header") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Le")
                                    << int(EnteteHttp::Incomplet) << 0 << -1;
     QTest::newRow("endless header") << QByteArray(TailleMaxEntete + 1, 'x') << int(EnteteHttp::TropLong) << 0

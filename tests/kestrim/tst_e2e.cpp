@@ -39,6 +39,7 @@ private slots:
     void cleanupTestCase();
     void telechargement_data();
     void telechargement();
+    void pageErreur();
     void programmeConstruit();
     void uneSeuleCopie();
 
@@ -152,6 +153,29 @@ void TstE2e::telechargement()
     if (avecProxy)
         QVERIFY(m_proxy->log().contains(fichier));
 
+    ui::unloadForm<FrmDownload>();
+    ui::doEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("NORVANE_DL_HOST");
+}
+
+// nginx answers a test file it does not have with its error page, which carries a type and
+// a length: a failed test, never a measure.
+void TstE2e::pageErreur()
+{
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(dossier.isValid());
+    QVERIFY(dossier.writeFile(u"Norvane.exe"_s, "x"));
+    platform::writePrivateProfileString(u"Download"_s, u"Help"_s, u"0"_s, dossier.filePath(u"config.ini"_s));
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(m_nginx->port()));
+    ui::MessageBoxSeam boites;
+    QVERIFY(!QFile::exists(m_nginx->rootFolder() + u"/2048.rnd"_s));
+    QVERIFY(!mesurer(u"ADSL 2048 K"_s, false));
+    QVERIFY(ui::form<FrmDownload>()->txtTete->text().startsWith(u"HTTP/1.1 404"_s));
+    QCOMPARE(lire(dossier, u"DLmoy"_s), QString()); // as shipped: blank
+    QCOMPARE(lire(dossier, u"DLmin"_s), QString());
+    QCOMPARE(lire(dossier, u"Startup"_s), u"0"_s);
     ui::unloadForm<FrmDownload>();
     ui::doEvents();
     QCoreApplication::processEvents();

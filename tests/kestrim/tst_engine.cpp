@@ -62,7 +62,10 @@ private slots:
     void reception();
     void refusee();
     void watchdog();
-    void fermeeEnCours();
+    void coupee_data();
+    void coupee();
+    void portProxy_data();
+    void portProxy();
     void dossierAbsent();
     void statistiques_data();
     void statistiques();
@@ -222,6 +225,16 @@ void TstEngine::reception_data()
         << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + c} << false;
     QTest::newRow("length not a number")
         << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: lots\r\n\r\n" + c} << false;
+    QTest::newRow("a 200 is a test file too")
+        << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 3000\r\n\r\n" + c} << true;
+    QTest::newRow("error page with a length")
+        << Blocs{"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 3000\r\n\r\n" + c}
+        << false;
+    QTest::newRow("redirection with a length") << Blocs{"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Type: "
+                                                        "text/html\r\nContent-Length: 3000\r\n\r\n" +
+                                                        c}
+                                               << false;
+    QTest::newRow("no status line") << Blocs{"Content-Type: x\r\nContent-Length: 3000\r\n\r\n" + c} << false;
     QTest::newRow("length beyond 32 bits")
         << Blocs{"HTTP/1.1 200 OK\r\nContent-Type: x\r\nContent-Length: 9999999999\r\n\r\n" + c} << false;
 }
@@ -247,7 +260,7 @@ void TstEngine::reception()
     QCOMPARE(m_f->TailleTotale, 3000);
     QCOMPARE(m_f->PositionEcriture, 3001);
     QCOMPARE(m_f->lblTaille->caption(), u"2,93 Ko"_s);
-    QVERIFY(m_f->txtTete->text().startsWith(u"HTTP/1.1 206"_s));
+    QVERIFY(m_f->txtTete->text().startsWith(u"HTTP/1.1 20"_s));
     tic(1002.0); // 3001 bytes in 2 s: 1 in whole thousands
     QVERIFY(!enCours());
     QVERIFY(ui::isLoaded<FrmResult>());
@@ -292,19 +305,96 @@ void TstEngine::watchdog()
     QVERIFY(enCours());
 }
 
-void TstEngine::fermeeEnCours()
+void TstEngine::coupee_data()
 {
+    QTest::addColumn<QByteArray>("avant"); // what the server sends after the first tick
+    QTest::addColumn<bool>("reset");       // a lost connection rather than an orderly close
+    QTest::addColumn<bool>("mesure");      // measured and recorded, or a failed test
+    QTest::newRow("closed in the middle of the body") << corps(400) << false << false;
+    QTest::newRow("reset in the middle of the body") << corps(400) << true << false;
+    QTest::newRow("closed one byte short") << corps(29999) << false << false;
+    QTest::newRow("closed once the whole body came") << corps(30000) << false << true;
+    QTest::newRow("reset once the whole body came") << corps(30000) << true << true;
+}
+
+// The first tick shows an average; then the server goes before the whole body has come.
+void TstEngine::coupee()
+{
+    QFETCH(QByteArray, avant);
+    QFETCH(bool, reset);
+    QFETCH(bool, mesure);
+    ecrire(u"DLmoy"_s, u"ancien"_s);
     demarrer();
-    recevoir(entete(1000) + corps(400));
-    m_serveur->fermer();
-    QTRY_COMPARE(m_f->Winsock->state(), platform::TcpClient::Closing);
-    tic(1000.0);        // no time has passed: no average to show
-    QVERIFY(enCours()); // a close is not completion
-    for (int i = 0; i < 60; ++i)
-        tic(1000.0);
-    QVERIFY(!enCours());
+    recevoir(entete(40000) + corps(10000));
+    tic(1002.0);
+    QCOMPARE(m_f->lblVitesseM->caption(), u"4,88"_s); // 10001 bytes in 2 s: 5 thousands a second
+    recevoir(avant);
+    reset ? m_serveur->couper() : m_serveur->fermer();
+    if (mesure) {
+        // Nothing is missing: the close changes nothing, the next tick records the test.
+        QTest::qWait(100);
+        QVERIFY(enCours());
+        tic(1003.0);
+        QVERIFY(ui::isLoaded<FrmResult>());
+        QCOMPARE(lire(u"DLmoy"_s), m_f->lblVitesseM->caption());
+        return;
+    }
+    // At once, without a tick: the error window, and the cut download is not recorded.
+    QTRY_VERIFY(!enCours());
     QVERIFY(ui::isLoaded<Frmbug>());
-    QCOMPARE(m_dossier->readFile(u"test/dl/512.rnd.html"_s), corps(400));
+    QVERIFY(!ui::isLoaded<FrmResult>());
+    QCOMPARE(lire(u"DLmoy"_s), u"ancien"_s);
+    QCOMPARE(lire(u"DLmin"_s), u" "_s);
+    QCOMPARE(m_f->lblVitesseM->caption(), QString());
+    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+}
+
+void TstEngine::portProxy_data()
+{
+    QTest::addColumn<QString>("port"); // %1 stands for the proxy's own port
+    QTest::addColumn<bool>("accepte");
+    QTest::newRow("the proxy's port") << u"%1"_s << true;
+    QTest::newRow("blanks around") << u" %1 "_s << true;
+    QTest::newRow("letters") << u"huit"_s << false;
+    QTest::newRow("above 65535") << u"65536"_s << false;
+    QTest::newRow("0") << u"0"_s << false;
+    QTest::newRow("negative") << u"-3128"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+// A first test through the proxy leaves its port behind; a port typed next that is no port
+// is refused before anything starts, rather than going through that earlier proxy.
+void TstEngine::portProxy()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, accepte);
+    qputenv("NORVANE_DL_HOST", "dl.example"); // never looked up: the proxy is asked for it
+    m_f->CheckP->setChecked(true);
+    m_f->CheckP_Click();
+    m_f->txtProxyServer->setText(u"127.0.0.1"_s);
+    m_f->txtProxyPort->setText(QString::number(m_serveur->port()));
+    demarrer();
+    m_f->CmdStop_Click();
+    ui::unloadForm<Frmbug>();
+    QCOMPARE(m_serveur->connexions(), 1);
+
+    m_f->txtProxyPort->setText(port.contains(u"%1"_s) ? port.arg(m_serveur->port()) : port);
+    m_f->CmdTelecharger_Click();
+    if (accepte) {
+        QVERIFY(enCours());
+        QTRY_COMPARE(m_serveur->connexions(), 2);
+        QCOMPARE(m_boites->count(), 0);
+        return;
+    }
+    QVERIFY(!enCours());
+    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+    QCOMPARE(m_boites->count(), 1);
+    const ui::MessageBoxRecord& r = m_boites->records().first();
+    QCOMPARE(r.text, u"Le port du proxy n'est pas valide : indiquez un nombre entre 1 et 65535..."_s);
+    QCOMPARE(r.style & ui::mb::IconMask, ui::mb::Exclamation);
+    QCOMPARE(r.title, u"Norvane - Test Download"_s);
+    QVERIFY(m_f->CmdTelecharger->isEnabled());
+    QCOMPARE(m_serveur->connexions(), 1);
 }
 
 void TstEngine::dossierAbsent()

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <sys/socket.h>
 
 using platform::TcpClient;
 
@@ -14,6 +15,8 @@ class TstTcpClient : public QObject
 private slots:
     void exchange();
     void peerCloseKeepsData();
+    void peerEnds_data();
+    void peerEnds();
     void failures_data();
     void failures();
     void connectWhileBusy();
@@ -68,6 +71,48 @@ void TstTcpClient::peerCloseKeepsData()
     QVERIFY(dataSpy.count() >= 1);
     QCOMPARE(client.getData(), QByteArray("last bytes"));
     QCOMPARE(errorSpy.count(), 0); // an orderly close is no error
+    client.close();
+    QCOMPARE(client.state(), TcpClient::Closed);
+}
+
+void TstTcpClient::peerEnds_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("orderly close") << false;
+    QTest::newRow("reset") << true;
+}
+
+// The data sent before the end is delivered either way; only a reset is an error.
+void TstTcpClient::peerEnds()
+{
+    QFETCH(bool, reset);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    TcpClient client;
+    QSignalSpy errorSpy(&client, &TcpClient::error);
+    QSignalSpy closedSpy(&client, &TcpClient::peerClosed);
+    QVERIFY(client.connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* peer = server.nextPendingConnection();
+    QTRY_COMPARE(client.state(), TcpClient::Connected);
+    peer->write("some bytes");
+    peer->flush();
+    QTRY_COMPARE(client.bytesReceived(), qint64(10));
+    if (reset) {
+        const linger now{1, 0};
+        QCOMPARE(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now), 0);
+        peer->abort();
+        QTRY_COMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.first().first().toInt(), int(TcpClient::ConnectionReset));
+        QCOMPARE(client.state(), TcpClient::Error);
+        QCOMPARE(closedSpy.count(), 0);
+    } else {
+        peer->disconnectFromHost();
+        QTRY_COMPARE(closedSpy.count(), 1);
+        QCOMPARE(client.state(), TcpClient::Closing);
+        QCOMPARE(errorSpy.count(), 0);
+    }
+    QCOMPARE(client.getData(), QByteArray("some bytes"));
     client.close();
     QCOMPARE(client.state(), TcpClient::Closed);
 }

@@ -5,7 +5,9 @@
 #include "Down/FrmResult.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
+#include "platform/TimeOfDay.h"
 #include "ServeurScripte.h"
+#include "support/PaintedInk.h"
 #include "support/TempProgramFolder.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -37,6 +39,13 @@ private slots:
 
     void aide_data();
     void aide();
+    void aideFermeeAutrement_data();
+    void aideFermeeAutrement();
+    void tempsLisibles_data();
+    void tempsLisibles();
+    void mesuresSansChevauchement();
+    void panneauProxyLisible();
+    void adresseLisible();
     void typeAuChargement();
     void sansType_data();
     void sansType();
@@ -141,6 +150,167 @@ void TstWindow::aide()
         QVERIFY(!ui::isLoaded<FrmHelp>());
     }
     QCOMPARE(lire(u"Download"_s, u"Help"_s), apres);
+}
+
+void TstWindow::aideFermeeAutrement_data()
+{
+    QTest::addColumn<bool>("coche");
+    QTest::newRow("box not ticked") << false;
+    QTest::newRow("box ticked") << true; // only OK records the tick
+}
+
+// The window manager's close (Alt+F4 and the like) rather than OK: the test window comes
+// back, so that kestrim never runs on with no window, holding its one-copy claim.
+void TstWindow::aideFermeeAutrement()
+{
+    QFETCH(bool, coche);
+    ecrire(u"Help"_s, u"1"_s);
+    FrmDownload* f = ui::form<FrmDownload>();
+    FrmHelp* h = ui::form<FrmHelp>();
+    QVERIFY(h->isVisible());
+    QVERIFY(!f->isVisible());
+    h->checkBox()->setValue(coche ? 1 : 0);
+    h->close();
+    ui::doEvents();
+    QVERIFY(!ui::isLoaded<FrmHelp>());
+    QVERIFY(ui::isLoaded<FrmDownload>());
+    QVERIFY(f->isVisible());
+    QCOMPARE(lire(u"Download"_s, u"Help"_s), u"1"_s);
+}
+
+void TstWindow::tempsLisibles_data()
+{
+    QTest::addColumn<int>("tics");
+    QTest::addColumn<QString>("passe");
+    QTest::addColumn<QString>("restant");
+    QTest::newRow("after 8 s") << 8 << u"00:00:08"_s << u"00:00:07"_s;
+    QTest::newRow("after 75 s") << 75 << u"00:01:15"_s << u"00:01:45"_s;
+}
+
+// The elapsed and remaining times as painted during a test: the whole text, not the one
+// character the labels were sized to while empty.
+void TstWindow::tempsLisibles()
+{
+    QFETCH(int, tics);
+    QFETCH(QString, passe);
+    QFETCH(QString, restant);
+    ServeurScripte serveur;
+    qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(serveur.port()));
+    double horloge = 1000.0;
+    platform::setTimeOfDaySource([&horloge] { return horloge; });
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    f->TxtConnect->setText(u"ADSL 512 K"_s);
+    f->CmdTelecharger_Click();
+    f->Timer_Seconde->setEnabled(false);
+    QTRY_VERIFY(serveur.requeteRecue());
+    // 15 thousand bytes a second over 8 s, with 105 Ko left: 7 s more.
+    const int recus = 120000 - 1;
+    serveur.envoyer("HTTP/1.1 206 Partial Content\r\nContent-Type: x\r\nContent-Length: " +
+                    QByteArray::number(recus + 1 + 105 * 1024) + "\r\n\r\n" + QByteArray(recus, 'x'));
+    QTRY_COMPARE(f->PositionEcriture, recus + 1);
+    f->DelaiMax = 32767;
+    for (int i = 1; i <= tics; ++i) {
+        horloge = 1000.0 + i;
+        f->Timer_Seconde_Timer();
+    }
+    QCOMPARE(f->lblTpasse->caption(), passe);
+    QCOMPARE(f->lblTRestant->caption(), restant);
+    for (ui::Label* l : {f->lblTpasse, f->lblTRestant}) {
+        const testsupport::PaintedInk ink = testsupport::paintedInk(l);
+        QVERIFY2(testsupport::showsWholeText(ink, l->font(), l->caption()),
+                 qPrintable(l->caption() + u" painted "_s + QString::number(ink.rect.width()) + u" wide"_s));
+    }
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-temps.png"_s);
+    platform::setTimeOfDaySource({});
+}
+
+// Every caption of the size, rate and time block painted whole, and clear of its value and
+// of the next caption, with values as wide as a test gives them; all inside the window.
+void TstWindow::mesuresSansChevauchement()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    f->lblTaille->setCaption(u"390,63 Ko"_s);
+    f->lblRecu->setCaption(u"162,11 Ko"_s);
+    f->lblVitesse->setCaption(u"19,53"_s);
+    f->lblunitinst->setCaption(u" Ko/s"_s);
+    f->lblTRestant->setCaption(u"00:00:10"_s);
+    f->lblTpasse->setCaption(u"00:00:08"_s);
+    f->lblVitesseM->setCaption(u"20,51"_s);
+    f->lblunitmoy->setCaption(u" Ko/s"_s);
+    QMap<QString, ui::Label*> legendes;
+    for (ui::Label* l : f->findChildren<ui::Label*>(Qt::FindDirectChildrenOnly))
+        legendes.insert(l->caption(), l);
+    const QList<QList<ui::Label*>> lignes = {
+        {legendes.value(u"Taille Totale :"_s), f->lblTaille, legendes.value(u"Taille reçue :"_s), f->lblRecu,
+         legendes.value(u"Vitesse I :"_s), f->lblVitesse, f->lblunitinst},
+        {legendes.value(u"Temps restant :"_s), f->lblTRestant, legendes.value(u"Temps passé :"_s),
+         f->lblTpasse, legendes.value(u"Vitesse M :"_s), f->lblVitesseM, f->lblunitmoy},
+    };
+    for (const QList<ui::Label*>& ligne : lignes) {
+        int droite = -1;
+        for (ui::Label* l : ligne) {
+            QVERIFY(l);
+            const testsupport::PaintedInk ink = testsupport::paintedInk(l);
+            const QString texte = l->caption().trimmed();
+            QVERIFY2(testsupport::showsWholeText(ink, l->font(), texte),
+                     qPrintable(texte + u" is cut: %1 of %2"_s.arg(ink.rect.width())
+                                            .arg(testsupport::inkWidth(l->font(), texte))));
+            QVERIFY2(ink.rect.left() > droite + 1,
+                     qPrintable(texte + u" touches what is left of it"_s)); // one pixel between at least
+            droite = ink.rect.right();
+        }
+        QVERIFY(droite < f->width());
+    }
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-mesures.png"_s);
+}
+
+// The proxy panel: "Server Proxy:" clear of its box, and the disabled captions drawn unlike
+// the enabled ones.
+void TstWindow::panneauProxyLisible()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    f->proxy_Click();
+    QVERIFY(!f->Lblp1->isEnabled());
+    const testsupport::PaintedInk eteint1 = testsupport::paintedInk(f->Lblp1);
+    const testsupport::PaintedInk eteint2 = testsupport::paintedInk(f->Lblp2);
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmProxy-off.png"_s);
+    f->CheckP->setValue(1);
+    QVERIFY(f->Lblp1->isEnabled());
+    const testsupport::PaintedInk allume1 = testsupport::paintedInk(f->Lblp1);
+    const testsupport::PaintedInk allume2 = testsupport::paintedInk(f->Lblp2);
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmProxy-on.png"_s);
+    for (const auto& [eteint, allume] : {std::pair{eteint1, allume1}, std::pair{eteint2, allume2}}) {
+        QCOMPARE(eteint.rect, allume.rect);
+        QVERIFY2(eteint.darkest - allume.darkest >= 48,
+                 qPrintable(eteint.darkestColour.name() + u" disabled, "_s + allume.darkestColour.name()));
+        QVERIFY(eteint.darkest <= 128); // still readable
+    }
+    const QRect boite(f->txtProxyServer->mapTo(f, QPoint(0, 0)), f->txtProxyServer->size());
+    QVERIFY2(
+        allume1.rect.right() + 3 <= boite.left(),
+        qPrintable(u"caption ends at %1, box starts at %2"_s.arg(allume1.rect.right()).arg(boite.left())));
+}
+
+// The load text of the address box, whole and dark enough to read although the box is
+// disabled.
+void TstWindow::adresseLisible()
+{
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    QVERIFY(!f->TextUrl->isEnabled());
+    const testsupport::PaintedInk ink = testsupport::paintedInk(f->TextUrl);
+    const QString texte = f->TextUrl->text();
+    QCOMPARE(texte, u"Sélectionnez votre vitesse de connexion..."_s);
+    QVERIFY2(testsupport::showsWholeText(ink, f->TextUrl->font(), texte),
+             qPrintable(u"painted %1 wide"_s.arg(ink.rect.width())));
+    QVERIFY2(ink.darkest <= 128, qPrintable(ink.darkestColour.name()));
+    QVERIFY(ink.rect.right() < f->width());
+    // The box keeps its right edge, its row and the field painted behind it.
+    QCOMPARE(f->TextUrl->geometry().right(), 168 + 233 - 1);
+    QCOMPARE(f->TextUrl->y(), 32);
 }
 
 void TstWindow::typeAuChargement()

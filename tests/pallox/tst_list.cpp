@@ -454,7 +454,11 @@ void TestPalloxList::helpOk()
                             "très utile pour surveiller votre PC des intrusions..."));
     QCOMPARE(h->textLabel()->geometry(), QRect(8, 24, 345, 57));
     QCOMPARE(h->closeButton()->geometry(), QRect(144, 88, 85, 26));
-    QCOMPARE(h->checkBox()->geometry(), QRect(8, 120, 357, 13));
+    // At 8, 120, 357 wide; a caption that needs a second line grows it, within the window.
+    const QRect check = h->checkBox()->geometry();
+    QCOMPARE(check.left(), 8);
+    QCOMPARE(check.width(), 357);
+    QVERIFY(check.top() <= 120 && check.height() >= 13 && check.bottom() < 145 - 1);
     QCOMPARE(h->checkBox()->caption(),
              QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."));
     QCOMPARE(h->checkBox()->palette().color(h->checkBox()->backgroundRole()), QColor(228, 234, 242));

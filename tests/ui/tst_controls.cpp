@@ -1,3 +1,4 @@
+#include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
@@ -383,6 +384,84 @@ private slots:
         QVERIFY(wide > 30);
         l.setCaption(u"3 s"_s);
         QVERIFY(l.width() < wide);
+    }
+
+    // A label sized to its text shows the whole text however it changes, as painted.
+    void labelSizedToItsTextRefits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("caption") << u"caption"_s;
+        QTest::newRow("text") << u"text"_s;
+        QTest::newRow("cleared, then text") << u"clear"_s;
+        QTest::newRow("made bold") << u"bold"_s;
+        QTest::newRow("font set") << u"font"_s;
+    }
+
+    void labelSizedToItsTextRefits()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        window.resize(300, 40);
+        auto* l = new ui::Label(&window, QRect(10, 10, 0, 17), QString());
+        l->setAutoSize(true);
+        l->setCaption(u"0"_s); // sized to one character, as before a test
+        const QString text = u"00:01:15"_s;
+        if (how == u"caption"_s) {
+            l->setCaption(text);
+        } else if (how == u"text"_s) {
+            l->setText(text);
+        } else if (how == u"clear"_s) {
+            l->clear();
+            l->setText(text);
+        } else {
+            l->setText(text);
+            QFont f = l->font();
+            f.setBold(true);
+            if (how == u"bold"_s)
+                l->setBold(true);
+            else
+                l->setFont(f);
+        }
+        const testsupport::PaintedInk ink = testsupport::paintedInk(l);
+        QVERIFY2(testsupport::showsWholeText(ink, l->font(), text),
+                 qPrintable(u"painted %1 of %2"_s.arg(ink.rect.width()).arg(testsupport::inkWidth(l->font(), text))));
+    }
+
+    // A disabled label is drawn unlike the enabled one, whatever its colour, and stays
+    // readable.
+    void disabledLabelLooksDisabled_data()
+    {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("back");
+        QTest::newRow("black") << QColor(Qt::black) << QColor(235, 233, 237);
+        QTest::newRow("dark grey") << QColor(64, 64, 64) << QColor(240, 245, 250);
+        QTest::newRow("red") << QColor(255, 0, 0) << QColor(235, 233, 237);
+        QTest::newRow("the disabled grey itself") << QColor(109, 109, 109) << QColor(235, 233, 237);
+        QTest::newRow("white on the band") << QColor(Qt::white) << QColor(0, 78, 153);
+    }
+
+    void disabledLabelLooksDisabled()
+    {
+        QFETCH(QColor, ink);
+        QFETCH(QColor, back);
+        QWidget window;
+        window.resize(200, 40);
+        QPalette p = window.palette();
+        p.setColor(QPalette::Window, back);
+        window.setPalette(p);
+        window.setAutoFillBackground(true);
+        auto* l = new ui::Label(&window, QRect(10, 10, 150, 17), u"Server Proxy: "_s);
+        l->setForeColor(ink);
+        const testsupport::PaintedInk on = testsupport::paintedInk(l);
+        l->setEnabled(false);
+        const testsupport::PaintedInk off = testsupport::paintedInk(l);
+        QCOMPARE(off.rect, on.rect);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue())});
+        };
+        QVERIFY2(distance(on.core, off.core) >= 40, qPrintable(on.core.name() + u" / "_s + off.core.name()));
+        QVERIFY2(distance(off.core, back) >= 60, qPrintable(off.core.name())); // not faded away
     }
 
     // A label draws its caption once and shows that drawing again at each repaint: what it

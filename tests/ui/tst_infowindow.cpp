@@ -1,7 +1,9 @@
 #include "common/HelpNotice.h"
 #include "common/Ini.h"
+#include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
+#include "ui/Fonts.h"
 #include "ui/Form.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
@@ -172,6 +174,130 @@ private slots:
         const QColor body = shot.pixelColor(3, 100);
         QVERIFY2(qAbs(body.red() - 236) < 14 && body.red() == body.green(), qPrintable(body.name()));
         QVERIFY(ui::saveWindowPng(&w, outputPath(u"information-window.png"_s)));
+    }
+
+    // The title as painted: the window's plain font, centred over 369 pixels.
+    void titleIsPlainAndCentred()
+    {
+        ui::InfoWindow w(helpLook());
+        w.show();
+        QCOMPARE(w.titleLabel()->geometry(), QRect(0, 1, 369, 17));
+        const testsupport::PaintedInk ink = testsupport::paintedInk(w.titleLabel());
+        QVERIFY2(testsupport::showsWholeText(ink, ui::defaultFont(), u"Informations"_s),
+                 qPrintable(u"painted %1 wide"_s.arg(ink.rect.width())));
+        QVERIFY2(qAbs(ink.rect.center().x() - 184) <= 1, qPrintable(QString::number(ink.rect.center().x())));
+        QCOMPARE(ink.core, QColor(Qt::white));
+    }
+
+    // The painted frame round the text stops above the buttons below it, and the field
+    // behind the check box keeps its border inside the window.
+    void framesClearOfButtonsAndEdges_data()
+    {
+        QTest::addColumn<QRect>("text");
+        QTest::addColumn<QRect>("close");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QRect>("checkPlace");
+        const QString dl = u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s;
+        QTest::newRow("download notice")
+            << QRect(24, 24, 321, 49) << QRect(136, 72, 85, 26) << dl << QRect(8, 112, 349, 13);
+        QTest::newRow("list notice") << QRect(8, 24, 345, 57) << QRect(144, 88, 85, 26)
+                                     << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
+                                     << QRect(8, 120, 357, 13);
+        QTest::newRow("error notice")
+            << QRect(8, 24, 353, 73) << QRect(144, 104, 85, 26) << QString() << QRect();
+    }
+
+    void framesClearOfButtonsAndEdges()
+    {
+        QFETCH(QRect, text);
+        QFETCH(QRect, close);
+        QFETCH(QString, check);
+        QFETCH(QRect, checkPlace);
+        ui::InfoWindowLayout look = helpLook();
+        look.key = u"test/frames/"_s + QString::fromLatin1(QTest::currentDataTag());
+        look.textRect = text;
+        look.closeRect = close;
+        look.checkCaption = check;
+        look.checkRect = checkPlace;
+        ui::InfoWindow w(look);
+        w.show();
+        const QImage shot = ui::renderWindow(&w);
+        const auto isBorder = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return qAbs(c.red() - ui::skin::FieldBorder.red()) < 24 &&
+                   qAbs(c.green() - ui::skin::FieldBorder.green()) < 24 &&
+                   qAbs(c.blue() - ui::skin::FieldBorder.blue()) < 24;
+        };
+        // Down the frame's margin left of the text: its bottom border comes before the
+        // button's top.
+        int bottom = -1;
+        for (int y = text.top() + 2; y < shot.height() && bottom < 0; ++y) {
+            if (isBorder(text.left() - 2, y))
+                bottom = y;
+        }
+        QVERIFY(bottom > text.top());
+        QVERIFY2(bottom < close.top() - 1,
+                 qPrintable(u"frame ends at %1, button starts at %2"_s.arg(bottom).arg(close.top())));
+        if (check.isEmpty())
+            return;
+        // Across the check box's middle, between the box and the window's outline: the
+        // field's own right border.
+        const QRect box = w.checkBox()->geometry();
+        bool edge = false;
+        for (int x = box.right() + 1; x <= shot.width() - 2; ++x)
+            edge = edge || isBorder(x, box.center().y());
+        QVERIFY(edge);
+        QVERIFY(QRect(QPoint(0, 0), look.size).contains(w.checkBox()->geometry()));
+        QVERIFY(!w.checkBox()->geometry().intersects(close));
+    }
+
+    // The check box caption keeps the notice's font and size; a caption too long for the
+    // box goes on a second line inside the window.
+    void checkCaptionInTheWindowsFont_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("download notice")
+            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
+            << QRect(8, 112, 349, 13);
+        QTest::newRow("list notice") << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
+                                     << QRect(8, 120, 357, 13);
+        QTest::newRow("update notice")
+            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
+            << QRect(4, 128, 359, 15);
+        QTest::newRow("short caption") << u"Ne plus afficher"_s << QRect(8, 120, 351, 13);
+    }
+
+    void checkCaptionInTheWindowsFont()
+    {
+        QFETCH(QString, check);
+        QFETCH(QRect, place);
+        ui::InfoWindowLayout look = helpLook();
+        look.key = u"test/check/"_s + QString::fromLatin1(QTest::currentDataTag());
+        look.textRect = QRect(8, 24, 345, 45);
+        look.closeRect = QRect(141, 78, 85, 26);
+        look.checkCaption = check;
+        look.checkRect = place;
+        ui::InfoWindow w(look);
+        w.show();
+        const QFont shown = w.checkBox()->font();
+        const QFont text = w.textLabel()->font();
+        QCOMPARE(shown.family(), text.family());
+        QCOMPARE(shown.pointSizeF(), text.pointSizeF());
+        QCOMPARE(shown.stretch(), text.stretch());
+        const testsupport::PaintedInk ink = testsupport::paintedInk(w.checkBox());
+        const QFontMetrics fm(text);
+        const bool oneLine =
+            ui::CheckBox::captionOffset(w.checkBox()) + fm.horizontalAdvance(check) <= place.width();
+        // Two lines are taller than one line's spacing; one line is no taller than it.
+        const QRect caption =
+            ink.rect & w.checkBox()->geometry().adjusted(ui::CheckBox::captionOffset(w.checkBox()), 0, 0, 0);
+        QVERIFY2(oneLine == (caption.height() <= fm.lineSpacing()),
+                 qPrintable(QString::number(caption.height())));
+        QVERIFY(QRect(QPoint(1, 1), look.size - QSize(2, 2)).contains(ink.rect));
+        QVERIFY(ui::saveWindowPng(
+            &w, outputPath(u"check-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                           u".png"_s)));
     }
 
     void closeWithTheBoxTickedWritesHelpZero_data()
