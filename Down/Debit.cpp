@@ -1,5 +1,7 @@
 #include "Down/Debit.h"
 
+#include "common/Connexions.h"
+
 #include "platform/Win1252.h"
 
 #include <algorithm>
@@ -81,23 +83,10 @@ QString nombre(qint32 n, Plage p)
 
 } // namespace
 
-const QStringList& TypesConnexion()
-{
-    static const QStringList types{
-        QStringLiteral("ADSL 512 K"),  QStringLiteral("ADSL 1024 K"), QStringLiteral("ADSL 2048 K"),
-        QStringLiteral("ADSL 4096 K"), QStringLiteral("ADSL 8192 K"), QStringLiteral("Débit supérieur"),
-    };
-    return types;
-}
-
 QString cheminFichierTest(const QString& type)
 {
-    static const QStringList chemins{
-        QStringLiteral("/512.rnd"),  QStringLiteral("/1024.rnd"), QStringLiteral("/2048.rnd"),
-        QStringLiteral("/4096.rnd"), QStringLiteral("/8192.rnd"), QStringLiteral("/image.iso"),
-    };
-    const qsizetype i = TypesConnexion().indexOf(type); // exact: case and spaces count
-    return i < 0 ? QString() : chemins.at(i);
+    const TypeConnexion* t = typeConnexion(type); // exact: case and spaces count
+    return t ? t->fichierTest : QString();
 }
 
 QString Format_Taille(qint32 n)
@@ -352,9 +341,8 @@ QString hoteSansPort(const QString& hote, int portParDefaut, int& port)
 
 qint16 debitTheorique(const QString& type)
 {
-    const qsizetype i = TypesConnexion().indexOf(type);
-    static const qint16 debits[] = {64, 128, 256, 512, 1024};
-    return (i >= 0 && i < 5) ? debits[i] : qint16(0);
+    const TypeConnexion* t = typeConnexion(type);
+    return t ? t->debitTheorique : qint16(0);
 }
 
 Note noterDebit(double x, qint16 t)

@@ -8,9 +8,6 @@
 // regional settings, the test files, the request, the response header and the rating.
 // 1 Ko is 1024 bytes and 1 Mo is 1,024,000 bytes; rates are in bytes per second.
 
-// The six connection types, in the order of the list.
-const QStringList& TypesConnexion();
-
 // Path of the test file for a connection type (exact match), or an empty text.
 QString cheminFichierTest(const QString& typeConnexion);
 

@@ -1,5 +1,6 @@
 #include "Down/FrmDownload.h"
 
+#include "common/Connexions.h"
 #include "common/Ini.h"
 #include "common/Installation.h"
 #include "common/SettingValue.h"
@@ -41,8 +42,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-const QString Section = u"Download"_s;
 
 ui::Label* etiquette(QWidget* parent, const QString& text, int x, int y, int w = 0, int h = 0,
                      const QColor& couleur = Qt::black)
@@ -170,7 +169,7 @@ void FrmDownload::creerControles()
     TextUrl->setFont(ui::defaultFont());
     TextUrl->setBackColor(QColor(240, 245, 250));
 
-    TxtConnect = new ui::ComboBox(this, QRect(320, 56, 105, 21), TypesConnexion());
+    TxtConnect = new ui::ComboBox(this, QRect(320, 56, 105, 21), typesConnexion());
     TxtConnect->setText(QString());
     TxtConnect->setFont(ui::defaultFont());
 
@@ -284,10 +283,10 @@ void FrmDownload::Form_Load()
     VerifieInstallation();
     DelaiMax = 60;
     IniFichier(ProgramIniPath());
-    TxtConnect->setText(IniLit(Section, u"Connexion"_s, QString()));
+    TxtConnect->setText(IniLit(settings::Download::Connexion));
     applyLoadTransparency(this);
     setTopmost(true);
-    if (settingIsOne(IniLit(Section, u"Help"_s, QString()))) {
+    if (settingIsOne(IniLit(settings::Download::Help))) {
         m_aideOuverte = true;
         ui::form<FrmHelp>()->show(); // topmost, as every notice
         hide();
@@ -311,7 +310,7 @@ QString FrmDownload::Extract_URL(const QString& adresse)
 void FrmDownload::CmdTelecharger_Click()
 {
     const QString type = TxtConnect->text();
-    IniEcrit(Section, u"Connexion"_s, type);
+    IniEcrit(settings::Download::Connexion, type);
 
     lblTaille->clear();
     lblRecu->clear();
@@ -581,36 +580,34 @@ void FrmDownload::Ferme_Connect()
     const QString moyenne = lblVitesseM->text();
     if (!moyenne.isEmpty()) {
         const QString unite = lblunitmoy->text();
-        IniEcrit(Section, u"DLmoy"_s, moyenne);
-        IniEcrit(Section, u"Unit1"_s, unite);
+        IniEcrit(settings::Download::DLmoy, moyenne);
+        IniEcrit(settings::Download::Unit1, unite);
         // Best and worst are compared in bytes per second, each value with its own unit.
-        const auto startup = settingToInt(IniLit(Section, u"Startup"_s, QString()));
+        const auto startup = settingToInt(IniLit(settings::Download::Startup));
         const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
                                 *startup <= std::numeric_limits<qint16>::max();
         const auto m = octetsParSeconde(moyenne, unite);
         std::optional<double> max, min;
         if (enregistre) {
-            max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()),
-                                   IniLit(Section, u"Unit2"_s, QString()));
-            min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()),
-                                   IniLit(Section, u"Unit3"_s, QString()));
+            max = octetsParSeconde(IniLit(settings::Download::DLmax), IniLit(settings::Download::Unit2));
+            min = octetsParSeconde(IniLit(settings::Download::DLmin), IniLit(settings::Download::Unit3));
         }
         if (max && min && m) {
             if (*m > *max) {
-                IniEcrit(Section, u"DLmax"_s, moyenne);
-                IniEcrit(Section, u"Unit2"_s, unite);
+                IniEcrit(settings::Download::DLmax, moyenne);
+                IniEcrit(settings::Download::Unit2, unite);
             }
             if (*m < *min) {
-                IniEcrit(Section, u"DLmin"_s, moyenne);
-                IniEcrit(Section, u"Unit3"_s, unite);
+                IniEcrit(settings::Download::DLmin, moyenne);
+                IniEcrit(settings::Download::Unit3, unite);
             }
         } else {
             // No result recorded yet (or none that reads back): this one is best and worst.
-            IniEcrit(Section, u"DLmax"_s, moyenne);
-            IniEcrit(Section, u"DLmin"_s, moyenne);
-            IniEcrit(Section, u"Unit2"_s, unite);
-            IniEcrit(Section, u"Unit3"_s, unite);
-            IniEcrit(Section, u"Startup"_s, u"1"_s);
+            IniEcrit(settings::Download::DLmax, moyenne);
+            IniEcrit(settings::Download::DLmin, moyenne);
+            IniEcrit(settings::Download::Unit2, unite);
+            IniEcrit(settings::Download::Unit3, unite);
+            IniEcrit(settings::Download::Startup, u"1"_s);
         }
         // A result window still open from an earlier test shows the new figures.
         ui::unloadForm<FrmResult>();
@@ -631,7 +628,7 @@ void FrmDownload::CmdStop_Click()
 void FrmDownload::CmdQuit_Click()
 {
     IniFichier(ProgramIniPath());
-    IniEcrit(Section, u"Connexion"_s, TxtConnect->text());
+    IniEcrit(settings::Download::Connexion, TxtConnect->text());
     unload();
 }
 

@@ -28,7 +28,7 @@ ui::InfoWindowLayout description()
 }
 } // namespace
 
-FrmHelp::FrmHelp() : HelpNotice(description(), u"Download"_s)
+FrmHelp::FrmHelp() : HelpNotice(description(), settings::Download::Help)
 {
     setCaption(u"Norvane - Test Download"_s);
     // The skin's tool tip promises that a click closes the window: it does what OK does.

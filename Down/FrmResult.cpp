@@ -1,5 +1,6 @@
 #include "Down/FrmResult.h"
 
+#include "common/Connexions.h"
 #include "common/Ini.h"
 #include "Down/Debit.h"
 #include "Down/Meteo.h"
@@ -85,20 +86,19 @@ FrmResult::FrmResult()
 
 void FrmResult::Form_Load()
 {
-    const QString section = u"Download"_s;
-    lblvitessmoy->setCaption(IniLit(section, u"DLmoy"_s, QString()));
-    lblvitessmax->setCaption(IniLit(section, u"DLmax"_s, QString()));
-    lblvitessmin->setCaption(IniLit(section, u"DLmin"_s, QString()));
-    lblunit1->setCaption(IniLit(section, u"Unit1"_s, QString()));
-    lblunit2->setCaption(IniLit(section, u"Unit2"_s, QString()));
-    lblunit3->setCaption(IniLit(section, u"Unit3"_s, QString()));
-    lblconnexion->setCaption(IniLit(section, u"Connexion"_s, QString()));
+    lblvitessmoy->setCaption(IniLit(settings::Download::DLmoy));
+    lblvitessmax->setCaption(IniLit(settings::Download::DLmax));
+    lblvitessmin->setCaption(IniLit(settings::Download::DLmin));
+    lblunit1->setCaption(IniLit(settings::Download::Unit1));
+    lblunit2->setCaption(IniLit(settings::Download::Unit2));
+    lblunit3->setCaption(IniLit(settings::Download::Unit3));
+    lblconnexion->setCaption(IniLit(settings::Download::Connexion));
 
     const QString type = lblconnexion->caption();
     DebitTheorique = debitTheorique(type);
     if (DebitTheorique == 0) {
         // "Débit supérieur" has no reference; neither has a type that is none of the six.
-        if (type == TypesConnexion().constLast())
+        if (type == typesConnexion().constLast())
             Comresult->setCaption(
                 u"Il n'existe pas encore de référence pour noté un débit supérieur à 8192"_s);
         lblstatut->setCaption(u"PAS DE STATUT"_s);

@@ -1,6 +1,7 @@
 #include "Norvane/FrmSplash.h"
 
 #include "common/Ini.h"
+#include "common/ProgramFiles.h"
 #include "common/SettingValue.h"
 #include "Norvane/Frmintro1.h"
 #include "Norvane/frmMain.h"
@@ -53,7 +54,7 @@ QPixmap filledBox()
 }
 
 struct PresenceCheck {
-    const char* file;
+    QStringView file;
     QString present;
     QString missing;
 };
@@ -130,7 +131,7 @@ void FrmSplash::Timer1_Timer()
     }
 
     IniFichier(ProgramIniPath());
-    const QString startup = IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString());
+    const QString startup = IniLit(settings::General::Startup);
 
     // Only a stored 0 means a first use. An empty or unreadable value goes on to the checks,
     // whose first one reports a missing settings file and ends the program.
@@ -155,14 +156,16 @@ void FrmSplash::Timer2_Timer()
 
     const QString update = QStringLiteral("Module de mise à jour -> ");
     const PresenceCheck checks[] = {
-        {"config.ini", QStringLiteral("Fichier de configuration -> OK"),
+        {programFiles::Settings, QStringLiteral("Fichier de configuration -> OK"),
          QStringLiteral("Fichier de configuration -> NON OK")},
-        {"kestrim.exe", QStringLiteral("Test de débit -> OK"), QStringLiteral("Test de débit -> NON OK")},
-        {"pallox.exe", QStringLiteral("Pallox -> OK"), QStringLiteral("Pallox -> NON OK")},
-        {"update.exe", update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
-        {"update.cfg", update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
-        {"update.lng", update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
-        {"ombrel.exe", QStringLiteral("Module de News -> OK"), QStringLiteral("Module de News -> NON OK")},
+        {programFiles::DownloadTest, QStringLiteral("Test de débit -> OK"),
+         QStringLiteral("Test de débit -> NON OK")},
+        {programFiles::ConnectionList, QStringLiteral("Pallox -> OK"), QStringLiteral("Pallox -> NON OK")},
+        {programFiles::Updater, update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
+        {programFiles::UpdaterScript, update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
+        {programFiles::UpdaterLanguage, update + QStringLiteral("OK"), update + QStringLiteral("NON OK")},
+        {programFiles::NewsViewer, QStringLiteral("Module de News -> OK"),
+         QStringLiteral("Module de News -> NON OK")},
     };
 
     const QString folder = platform::programFolder();
@@ -170,7 +173,7 @@ void FrmSplash::Timer2_Timer()
     for (const PresenceCheck& check : checks) {
         // Names in the program folder are compared without regard to case; hidden, system
         // and read-only files count, a folder does not.
-        const QString found = platform::findNameNoCase(folder, QLatin1String(check.file));
+        const QString found = platform::findNameNoCase(folder, check.file.toString());
         const bool present =
             !found.isEmpty() &&
             platform::fileExists(folder + QLatin1Char('/') + found,

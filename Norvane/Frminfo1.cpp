@@ -34,7 +34,7 @@ ui::InfoWindowLayout info1Look()
 
 } // namespace
 
-Frminfo1::Frminfo1() : HelpNotice(info1Look(), QStringLiteral("Update"))
+Frminfo1::Frminfo1() : HelpNotice(info1Look(), settings::Update::Help)
 {
     Image1 = skinImage();
     lbltitle = titleLabel();

@@ -29,9 +29,9 @@ Frminfodefaut::Frminfodefaut()
 void Frminfodefaut::writeKeys()
 {
     const QString one = QStringLiteral("1");
-    IniEcrit(QStringLiteral("General"), QStringLiteral("Transparence"), QStringLiteral("0"));
-    IniEcrit(QStringLiteral("News"), QStringLiteral("Startup"), one);
-    IniEcrit(QStringLiteral("Download"), QStringLiteral("Help"), one);
-    IniEcrit(QStringLiteral("Palloxs"), QStringLiteral("Help"), one);
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), one);
+    IniEcrit(settings::General::Transparence, QStringLiteral("0"));
+    IniEcrit(settings::News::Startup, one);
+    IniEcrit(settings::Download::Help, one);
+    IniEcrit(settings::Palloxs::Help, one);
+    IniEcrit(settings::Update::Help, one);
 }

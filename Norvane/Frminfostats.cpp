@@ -26,13 +26,12 @@ Frminfostats::Frminfostats()
 
 void Frminfostats::writeKeys()
 {
-    const QString section = QStringLiteral("Download");
     const QString blank = QStringLiteral(" ");
-    IniEcrit(section, QStringLiteral("Startup"), QStringLiteral("0"));
-    IniEcrit(section, QStringLiteral("DLmax"), blank);
-    IniEcrit(section, QStringLiteral("DLmin"), blank);
-    IniEcrit(section, QStringLiteral("DLmoy"), blank);
-    IniEcrit(section, QStringLiteral("Unit1"), blank);
-    IniEcrit(section, QStringLiteral("Unit2"), blank);
-    IniEcrit(section, QStringLiteral("Unit3"), blank);
+    IniEcrit(settings::Download::Startup, QStringLiteral("0"));
+    IniEcrit(settings::Download::DLmax, blank);
+    IniEcrit(settings::Download::DLmin, blank);
+    IniEcrit(settings::Download::DLmoy, blank);
+    IniEcrit(settings::Download::Unit1, blank);
+    IniEcrit(settings::Download::Unit2, blank);
+    IniEcrit(settings::Download::Unit3, blank);
 }

@@ -24,11 +24,7 @@ Frmintro2::Frmintro2()
     lbltxt3 = Habillage::text(this, QRect(12, 74, 343, 28),
                               QStringLiteral("Si celà ne correspond pas à votre système d'exploitation, "
                                              "sélectionnez le dans la liste ci-dessous."));
-    Combo1 = new ui::ComboBox(this, QRect(12, 106, 200, 21),
-                              {QStringLiteral("Windows 32"), QStringLiteral("Windows 95"),
-                               QStringLiteral("Windows 98"), QStringLiteral("Windows ME"),
-                               QStringLiteral("Windows NT"), QStringLiteral("Windows 2000"),
-                               QStringLiteral("Windows XP")});
+    Combo1 = new ui::ComboBox(this, QRect(12, 106, 200, 21), osVersionNames());
     Combo1->setFont(ui::defaultFont());
     Combo1->setCurrentIndex(-1);
     Combo1->setText(QString());
@@ -45,8 +41,7 @@ void Frmintro2::suite_Click()
 {
     // A typed text is stored as typed; an empty list stores the detected name.
     const QString chosen = Combo1->text();
-    IniEcrit(QStringLiteral("General"), QStringLiteral("OS"),
-             chosen.isEmpty() ? lbl_operatingsystem->caption() : chosen);
+    IniEcrit(settings::General::OS, chosen.isEmpty() ? lbl_operatingsystem->caption() : chosen);
     ui::form<Frmintro3>()->show();
     unload();
 }

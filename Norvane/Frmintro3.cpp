@@ -40,7 +40,7 @@ void Frmintro3::suite_Click()
                    ui::mb::Ok | ui::mb::Information);
         return;
     }
-    IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), lbladr->text());
+    IniEcrit(settings::Ping::Adresse, lbladr->text());
     ui::form<Frmintro4>()->show();
     unload();
 }

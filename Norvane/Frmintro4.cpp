@@ -1,7 +1,7 @@
 #include "Norvane/Frmintro4.h"
 
+#include "common/Connexions.h"
 #include "common/Ini.h"
-#include "Norvane/Connexions.h"
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
@@ -44,7 +44,7 @@ void Frmintro4::suite_Click()
             ui::mb::Ok | ui::mb::Information);
         return;
     }
-    IniEcrit(QStringLiteral("Download"), QStringLiteral("Connexion"), Combo1->text());
+    IniEcrit(settings::Download::Connexion, Combo1->text());
     ui::form<Frmintro5>()->show();
     unload();
 }

@@ -54,8 +54,7 @@ void Frmintro5::Image2_Click()
         return;
     }
     // "Je ne sais pas..." counts as no fixed address.
-    IniEcrit(QStringLiteral("General"), QStringLiteral("IPfix"),
-             Check1->value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    IniEcrit(settings::General::IPfix, Check1->value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
     ui::form<Frmintro6>()->show();
     unload();
 }

@@ -24,7 +24,7 @@ Frmintro6::Frmintro6()
 
 void Frmintro6::terminer_Click()
 {
-    IniEcrit(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"));
+    IniEcrit(settings::General::Startup, QStringLiteral("1"));
     // A fresh start-up window: the whole sequence runs again, now past the wizard.
     ui::form<FrmSplash>()->show();
     unload();

@@ -2,6 +2,7 @@
 
 #include "common/Ini.h"
 #include "common/NewBrowserWindow.h"
+#include "common/ProgramFiles.h"
 #include "common/SettingValue.h"
 #include "Norvane/DeferredScroll.h"
 #include "Norvane/frmAbout.h"
@@ -255,7 +256,7 @@ void frmMain::buildControls()
 
     Timer2 = new ui::Timer(this, 2000, false);
     connect(Timer2, &ui::Timer::Tick, this, [this] {
-        startCompanion(QStringLiteral("ombrel.exe"));
+        startCompanion(programFiles::NewsViewer.toString());
         Timer2->setEnabled(false);
     });
     Timer3 = new ui::Timer(this, 50000, false);
@@ -292,10 +293,10 @@ void frmMain::buildControls()
         if (d.command)
             connect(b, &ui::ImageButton::Click, this, d.command);
     }
-    connect(News, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("ombrel.exe")); });
+    connect(News, &ui::ImageButton::Click, this, [this] { startCompanion(programFiles::NewsViewer.toString()); });
     connect(Download, &ui::ImageButton::Click, this,
-            [this] { startCompanion(QStringLiteral("kestrim.exe")); });
-    connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(QStringLiteral("pallox.exe")); });
+            [this] { startCompanion(programFiles::DownloadTest.toString()); });
+    connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(programFiles::ConnectionList.toString()); });
 
     Aboutmouse = ui::buttonPictures(table, QStringLiteral("About"));
     Optionsmouse = ui::buttonPictures(table, QStringLiteral("Options"));
@@ -352,8 +353,8 @@ void frmMain::Form_Load()
 {
     IniFichier(ProgramIniPath());
     const bool newsAtStart =
-        settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Startup"), QString())) &&
-        settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString()));
+        settingIsOne(IniLit(settings::General::Startup)) &&
+        settingIsOne(IniLit(settings::News::Startup));
     if (newsAtStart)
         Timer2->setEnabled(true);
 
@@ -369,7 +370,7 @@ void frmMain::Form_Load()
 
     // A fixed address needs no refresh; a value that is not a number counts as not fixed.
     const qint32 ipFix =
-        settingIntOr(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString()), 0);
+        settingIntOr(IniLit(settings::General::IPfix), 0);
     Timer3->setEnabled(ipFix == 0);
 
     csTray1->setVisible(true);
@@ -378,7 +379,7 @@ void frmMain::Form_Load()
 void frmMain::Form_Activate()
 {
     IniFichier(ProgramIniPath());
-    const QString address = IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QString());
+    const QString address = IniLit(settings::Ping::Adresse);
     if (!address.isEmpty()) {
         txtIP->setText(address);
         int key = 13;
@@ -393,7 +394,7 @@ void frmMain::Form_KeyPress(int& keyAscii)
     if (keyAscii == 13) {
         bStop = false;
         IniFichier(ProgramIniPath());
-        IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), txtIP->text());
+        IniEcrit(settings::Ping::Adresse, txtIP->text());
         mPing::SetPingTarget(txtIP->text());
         PingLoop();
     } else if (!bIPFocus && keyAscii > 0) {
@@ -581,13 +582,13 @@ bool frmMain::startCompanion(const QString& fileName)
 void frmMain::startUpdaterAndClose()
 {
     // Without an updater running, closing would only leave the user with nothing.
-    if (startCompanion(QStringLiteral("Update.exe")))
+    if (startCompanion(programFiles::Updater.toString()))
         unload();
 }
 
 void frmMain::updateWithNotice()
 {
-    if (settingIsOne(IniLit(QStringLiteral("Update"), QStringLiteral("Help"), QString()))) {
+    if (settingIsOne(IniLit(settings::Update::Help))) {
         Frminfo1* notice = ui::form<Frminfo1>();
         notice->setTopmost(true);
         notice->show();
@@ -737,8 +738,8 @@ void frmMain::TrayClick(qint16 button)
 void frmMain::TrayHover()
 {
     IniFichier(ProgramIniPath());
-    QString average = IniLit(QStringLiteral("Download"), QStringLiteral("DLmoy"), QString());
-    QString unit = IniLit(QStringLiteral("Download"), QStringLiteral("Unit1"), QString());
+    QString average = IniLit(settings::Download::DLmoy);
+    QString unit = IniLit(settings::Download::Unit1);
     if (average.isEmpty()) {
         average = QStringLiteral("Test Non effectué");
         unit.clear();
@@ -757,10 +758,10 @@ void frmMain::mnuPar_Click(qint16 Index)
         RestoreFromTray();
         break;
     case 1:
-        startCompanion(QStringLiteral("pallox.exe"));
+        startCompanion(programFiles::ConnectionList.toString());
         break;
     case 2:
-        startCompanion(QStringLiteral("kestrim.exe"));
+        startCompanion(programFiles::DownloadTest.toString());
         break;
     case 3:
         copyPublicAddress();

@@ -1,10 +1,10 @@
 #include "Norvane/frmParams.h"
 
 #include "common/ccConfig.h"
+#include "common/Connexions.h"
 #include "common/Ini.h"
 #include "common/SettingValue.h"
 #include "common/Transparence.h"
-#include "Norvane/Connexions.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminfostats.h"
 #include "Norvane/frmMain.h"
@@ -200,16 +200,15 @@ void frmParams::Form_Load()
     }
 
     IniFichier(ProgramIniPath());
-    TxtConnect->setText(IniLit(QStringLiteral("Download"), QStringLiteral("Connexion"), QString()));
+    TxtConnect->setText(IniLit(settings::Download::Connexion));
 
     // Transparency is offered only where the stored system had it, by its exact name.
-    const QString os = IniLit(QStringLiteral("General"), QStringLiteral("OS"), QString());
-    if (os != QStringLiteral("Windows 2000") && os != QStringLiteral("Windows XP")) {
+    if (!osOffersTransparency(IniLit(settings::General::OS))) {
         Check1->setEnabled(false);
         Check1->setValue(0);
     } else {
         Check1->setEnabled(true);
-        if (settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QString()))) {
+        if (settingIsOne(IniLit(settings::General::Transparence))) {
             Check1->setValue(1);
             ActiveTransparence();
         } else {
@@ -217,25 +216,21 @@ void frmParams::Form_Load()
         }
     }
 
-    Check2->setValue(settingIsOne(IniLit(QStringLiteral("News"), QStringLiteral("Startup"), QString())) ? 1
-                                                                                                        : 0);
+    Check2->setValue(settingIsOne(IniLit(settings::News::Startup)) ? 1 : 0);
 
     // The first Help key that is not 1 ends the reading.
     bool allHelp = true;
-    for (const QString& section :
-         {QStringLiteral("Download"), QStringLiteral("Palloxs"), QStringLiteral("Update")}) {
-        if (!settingIsOne(IniLit(section, QStringLiteral("Help"), QString()))) {
+    for (const IniKey& help : {settings::Download::Help, settings::Palloxs::Help, settings::Update::Help}) {
+        if (!settingIsOne(IniLit(help))) {
             allHelp = false;
             break;
         }
     }
     Check3->setValue(allHelp ? 1 : 0);
 
-    Check4->setValue(settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("IPfix"), QString())) ? 1
-                                                                                                         : 0);
+    Check4->setValue(settingIsOne(IniLit(settings::General::IPfix)) ? 1 : 0);
 
-    ChangeVisibilité(settingVisibility(
-        IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"))));
+    ChangeVisibilité(settingVisibility(IniLit(settings::General::Visibilité)));
 }
 
 void frmParams::cmdOK_Click()
@@ -250,14 +245,14 @@ void frmParams::cmdOK_Click()
     }
 
     IniFichier(ProgramIniPath());
-    IniEcrit(QStringLiteral("Download"), QStringLiteral("Connexion"), TxtConnect->text());
-    IniEcrit(QStringLiteral("General"), QStringLiteral("Transparence"), flag(Check1));
-    IniEcrit(QStringLiteral("News"), QStringLiteral("Startup"), flag(Check2));
+    IniEcrit(settings::Download::Connexion, TxtConnect->text());
+    IniEcrit(settings::General::Transparence, flag(Check1));
+    IniEcrit(settings::News::Startup, flag(Check2));
     const QString help = flag(Check3);
-    IniEcrit(QStringLiteral("Download"), QStringLiteral("Help"), help);
-    IniEcrit(QStringLiteral("Palloxs"), QStringLiteral("Help"), help);
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
-    IniEcrit(QStringLiteral("General"), QStringLiteral("IPfix"), flag(Check4));
+    IniEcrit(settings::Download::Help, help);
+    IniEcrit(settings::Palloxs::Help, help);
+    IniEcrit(settings::Update::Help, help);
+    IniEcrit(settings::General::IPfix, flag(Check4));
 
     if (ui::isLoaded<frmMain>()) {
         frmMain* main = ui::form<frmMain>();

@@ -1,5 +1,7 @@
 #include "Update/Chemins.h"
 
+#include "common/ProgramFiles.h"
+
 #include "platform/Files.h"
 
 #include <QCoreApplication>
@@ -28,5 +30,5 @@ QString NomProgramme()
     const QFileInfo programme(QCoreApplication::applicationFilePath());
     if (programme.suffix().compare(u"exe", Qt::CaseInsensitive) == 0)
         return programme.completeBaseName();
-    return QStringLiteral("Update");
+    return QFileInfo(programFiles::Updater.toString()).completeBaseName();
 }

@@ -1,5 +1,7 @@
 #include "Update/Fenetre.h"
 
+#include "common/ProgramFiles.h"
+
 #include "Update/Chemins.h"
 #include "Update/EchecSysteme.h"
 #include "Update/ExecuteFichier.h"
@@ -363,7 +365,7 @@ void Fenêtre::Command1_Click()
 
 void Fenêtre::Command2_Click()
 {
-    const QString moniteur = cheminNatif(CheminApp + u"\\Norvane.exe"_s);
+    const QString moniteur = cheminNatif(CheminApp + u'\\' + programFiles::Monitor.toString());
     platform::startProgram(moniteur, {}, CheminApp);
     unload();
 }

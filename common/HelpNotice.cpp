@@ -3,8 +3,8 @@
 #include "common/Ini.h"
 #include "ui/CheckBox.h"
 
-HelpNotice::HelpNotice(const ui::InfoWindowLayout& look, const QString& section, QWidget* parent)
-    : ui::InfoWindow(look, parent), m_section(section)
+HelpNotice::HelpNotice(const ui::InfoWindowLayout& look, const IniKey& helpKey, QWidget* parent)
+    : ui::InfoWindow(look, parent), m_helpKey(helpKey)
 {
 }
 
@@ -12,7 +12,7 @@ bool HelpNotice::writeHelpIfTicked()
 {
     if (!checkBox() || checkBox()->value() != 1)
         return false;
-    IniEcrit(m_section, QStringLiteral("Help"), QStringLiteral("0"));
+    IniEcrit(m_helpKey, QStringLiteral("0"));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/SettingKeys.h"
 #include "ui/InfoWindow.h"
 
 // An information window whose check box "Ne plus afficher cette fenêtre au prochain
@@ -11,9 +12,9 @@ class HelpNotice : public ui::InfoWindow
     Q_OBJECT
 
 public:
-    HelpNotice(const ui::InfoWindowLayout& look, const QString& section, QWidget* parent = nullptr);
+    HelpNotice(const ui::InfoWindowLayout& look, const IniKey& helpKey, QWidget* parent = nullptr);
 
-    const QString& section() const { return m_section; }
+    QString section() const { return m_helpKey.section.toString(); }
     // Writes `[section] Help` = "0" when the box is ticked; true when it wrote.
     bool writeHelpIfTicked();
     // Writes the key if ticked, then unloads.
@@ -27,5 +28,5 @@ protected:
     virtual ui::Form* windowBehind() const { return nullptr; }
 
 private:
-    QString m_section;
+    IniKey m_helpKey;
 };

@@ -1,5 +1,7 @@
 #include "common/Ini.h"
 
+#include "common/ProgramFiles.h"
+
 #include "platform/Files.h"
 #include "platform/ProfileString.h"
 
@@ -69,7 +71,22 @@ void IniEcrit(const QString& section, const QString& key, int value)
     IniEcrit(section, key, text);
 }
 
+QString IniLit(const IniKey& key)
+{
+    return IniLit(key.section.toString(), key.key.toString(), key.defaultValue.toString());
+}
+
+void IniEcrit(const IniKey& key, const QString& value)
+{
+    IniEcrit(key.section.toString(), key.key.toString(), value);
+}
+
+void IniEcrit(const IniKey& key, int value)
+{
+    IniEcrit(key.section.toString(), key.key.toString(), value);
+}
+
 QString ProgramIniPath()
 {
-    return platform::joinPath(platform::programFolder(), QStringLiteral("config.ini"));
+    return platform::joinPath(platform::programFolder(), programFiles::Settings.toString());
 }

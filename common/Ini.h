@@ -1,4 +1,6 @@
 #pragma once
+#include "common/SettingKeys.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -33,3 +35,8 @@ QString IniLit(const QString& section, const QString& key, const QString& defaul
 void IniEcrit(const QString& section, const QString& key, QString& value);
 void IniEcrit(const QString& section, const QString& key, const QString& value);
 void IniEcrit(const QString& section, const QString& key, int value);
+
+// The same, for a key of the table: read with the key's own default.
+QString IniLit(const IniKey& key);
+void IniEcrit(const IniKey& key, const QString& value);
+void IniEcrit(const IniKey& key, int value);

@@ -1,7 +1,5 @@
 #include "common/OS.h"
 
-#include <QStringList>
-
 int osVersionCode(const platform::VersionRecord& r)
 {
     if (r.platformId == 1) {
@@ -28,11 +26,17 @@ int osVersionCode(const platform::VersionRecord& r)
 
 int GetOSVersion() { return osVersionCode(platform::systemVersion()); }
 
-QString osVersionName(int code)
+const QStringList& osVersionNames()
 {
     static const QStringList names{
         QStringLiteral("Windows 32"), QStringLiteral("Windows 95"), QStringLiteral("Windows 98"),
         QStringLiteral("Windows ME"), QStringLiteral("Windows NT"), QStringLiteral("Windows 2000"),
         QStringLiteral("Windows XP")};
+    return names;
+}
+
+QString osVersionName(int code)
+{
+    const QStringList& names = osVersionNames();
     return (code >= 0 && code < names.size()) ? names.at(code) : names.at(0);
 }

@@ -1,5 +1,7 @@
 #include "common/SettingValue.h"
 
+#include "common/SettingKeys.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -50,4 +52,8 @@ bool settingIsOne(const QString& text) { return settingToInt(text) == 1; }
 
 qint32 settingIntOr(const QString& text, qint32 fallback) { return settingToInt(text).value_or(fallback); }
 
-quint8 settingVisibility(const QString& text) { return settingToByte(text).value_or(90); }
+quint8 settingVisibility(const QString& text)
+{
+    static const quint8 fallback = *settingToByte(settings::General::Visibilité.defaultValue.toString());
+    return settingToByte(text).value_or(fallback);
+}

@@ -19,5 +19,5 @@ bool settingIsOne(const QString& text);
 // The integer, or `fallback` when the text does not convert.
 qint32 settingIntOr(const QString& text, qint32 fallback);
 
-// `[General] Visibilité` as a percentage: 90 when it does not convert.
+// `[General] Visibilité` as a percentage: the key's default, 90, when it does not convert.
 quint8 settingVisibility(const QString& text);

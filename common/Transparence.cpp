@@ -1,6 +1,7 @@
 #include "common/Transparence.h"
 
 #include "common/Ini.h"
+#include "common/OS.h"
 #include "common/SettingValue.h"
 #include "ui/Opacity.h"
 
@@ -29,20 +30,22 @@ void ChangeVisibilité(QWidget* window, quint8 lbTauxVisibilite)
     ui::setLayeredAlpha(window, quint8(alphaForPercent(lbTauxVisibilite)));
 }
 
+bool osOffersTransparency(const QString& os)
+{
+    // Codes 5 and 6: the two NT 5 systems.
+    return os == osVersionName(5) || os == osVersionName(6);
+}
+
 void applyLoadTransparency(QWidget* window, bool needsNt5)
 {
     bool layered = false;
     if (needsNt5) {
-        const QString os = IniLit(QStringLiteral("General"), QStringLiteral("OS"), QString());
-        if (os == QStringLiteral("Windows 2000") || os == QStringLiteral("Windows XP"))
-            layered =
-                settingIsOne(IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QString()));
+        if (osOffersTransparency(IniLit(settings::General::OS)))
+            layered = settingIsOne(IniLit(settings::General::Transparence));
     } else {
-        layered = settingIsOne(
-            IniLit(QStringLiteral("General"), QStringLiteral("Transparence"), QStringLiteral("0")));
+        layered = settingIsOne(IniLit(settings::General::Transparence));
     }
     if (layered)
         ActiveTransparence(window);
-    ChangeVisibilité(window, settingVisibility(IniLit(QStringLiteral("General"), QStringLiteral("Visibilité"),
-                                                      QStringLiteral("90"))));
+    ChangeVisibilité(window, settingVisibility(IniLit(settings::General::Visibilité)));
 }

@@ -1,5 +1,7 @@
 #include "common/ccConfig.h"
 
+#include "common/ProgramFiles.h"
+
 #include "platform/Files.h"
 #include "platform/Win1252.h"
 
@@ -36,7 +38,10 @@ ccConfig::ccConfig(const QString& programFolder) : m_folder(programFolder)
         m_folder.append(u'/');
 }
 
-QString ccConfig::filePath() const { return platform::joinPath(m_folder, QStringLiteral("pc.dat")); }
+QString ccConfig::filePath() const
+{
+    return platform::joinPath(m_folder, programFiles::PingParameters.toString());
+}
 
 void ccConfig::LoadParams()
 {

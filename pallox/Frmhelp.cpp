@@ -26,7 +26,7 @@ ui::InfoWindowLayout helpLook()
 
 } // namespace
 
-Frmhelp::Frmhelp() : HelpNotice(helpLook(), QStringLiteral("Palloxs")) {}
+Frmhelp::Frmhelp() : HelpNotice(helpLook(), settings::Palloxs::Help) {}
 
 ui::Form* Frmhelp::windowBehind() const
 {

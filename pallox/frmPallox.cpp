@@ -111,7 +111,7 @@ void frmPallox::Form_Load()
     applyLoadTransparency(this);
     setTopmost(true);
 
-    if (settingIsOne(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()))) {
+    if (settingIsOne(IniLit(settings::Palloxs::Help))) {
         ui::form<Frmhelp>()->show(); // topmost, as every notice
         hide();
     } else {

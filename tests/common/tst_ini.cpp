@@ -139,6 +139,44 @@ private slots:
         QCOMPARE(readBytes(m_file), QByteArray("[General]\r\nStartup=-12\r\n"));
     }
 
+    // Every key the programs use, as the file spells it and with the default its readers
+    // pass: a name changed in the table would change the file.
+    void keyTable()
+    {
+        QStringList names;
+        for (const IniKey& k : settings::All)
+            names << k.section.toString() + u'|' + k.key.toString() + u'|' + k.defaultValue.toString();
+        QCOMPARE(names, (QStringList{
+                            u"General|Startup|"_s,
+                            u"General|OS|"_s,
+                            u"General|Transparence|0"_s,
+                            u"General|Visibilité|90"_s,
+                            u"General|IPfix|"_s,
+                            u"Ping|Adresse|"_s,
+                            u"Download|Connexion|"_s,
+                            u"Download|Help|"_s,
+                            u"Download|Startup|"_s,
+                            u"Download|DLmoy|"_s,
+                            u"Download|Unit1|"_s,
+                            u"Download|DLmax|"_s,
+                            u"Download|Unit2|"_s,
+                            u"Download|DLmin|"_s,
+                            u"Download|Unit3|"_s,
+                            u"Palloxs|Help|"_s,
+                            u"News|Startup|"_s,
+                            u"Update|Help|"_s,
+                        }));
+
+        for (const IniKey& k : settings::All) {
+            QFile::remove(m_file);
+            QCOMPARE(IniLit(k), k.defaultValue.toString());
+            IniEcrit(k, u"v"_s);
+            const QByteArray line = k.key == u"Visibilité" ? QByteArray("Visibilit\xe9") : k.key.toLatin1();
+            QCOMPARE(readBytes(m_file), "[" + k.section.toLatin1() + "]\r\n" + line + "=v\r\n");
+            QCOMPARE(IniLit(k), u"v"_s);
+        }
+    }
+
     void failedWriteIsSilent()
     {
         IniFichier(m_dir.filePath(u"no/such/folder/config.ini"_s));

@@ -312,7 +312,7 @@ private slots:
     {
         QFETCH(bool, ticked);
         QFETCH(QString, help);
-        HelpNotice w(helpLook(), u"Download"_s);
+        HelpNotice w(helpLook(), settings::Download::Help);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.checkBox()->setValue(ticked ? 1 : 0);
@@ -329,7 +329,7 @@ private slots:
         ui::InfoWindowLayout look = helpLook();
         look.checkCaption.clear();
         look.topmost = false;
-        HelpNotice w(look, u"Download"_s);
+        HelpNotice w(look, settings::Download::Help);
         QVERIFY(!w.checkBox());
         QVERIFY(!w.isTopmost());
         w.load();
