@@ -2,6 +2,7 @@
 
 #include "common/ProgramFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Win1252.h"
 
@@ -72,6 +73,10 @@ void ccConfig::LoadParams()
 bool ccConfig::SaveParams()
 {
     const QString path = filePath();
+    // Read, change and replace under the file's lock, as every writer of a data file does.
+    const platform::FileLock lock(path);
+    if (!lock.held())
+        return false;
 
     // Bytes after the record are kept, and the file never becomes shorter.
     QByteArray content;

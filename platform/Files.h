@@ -42,14 +42,4 @@ bool createFreshEmptyFile(const QString& path);
 // Removes the entry at path (a link itself, never its target). True when it is gone.
 bool removeEntry(const QString& path);
 
-// Replaces the file at path with content, atomically: written to a temporary of a known name
-// beside it (".<name>.tmp"), then renamed over it. A writer killed part-way leaves the old
-// file whole and at most that one temporary, which the next write replaces. A file standing
-// there keeps its permissions; a link is followed to its target. False when nothing changed.
-bool replaceFile(const QString& path, const QByteArray& content);
-
-// Test seam: called by replaceFile once the temporary holds half of the content, so a test
-// can kill the writer there. Null (the default) does nothing.
-void setReplaceFileHook(void (*hook)());
-
 } // namespace platform

@@ -1,7 +1,8 @@
 #include "platform/ProfileString.h"
-#include "platform/UniqueFd.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/UniqueFd.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
@@ -10,24 +11,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-void (*g_writeHook)() = nullptr;
-
-bool lockFd(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
 
 // The path callers give uses Windows separators at times, and Windows names match without
 // regard to case: resolve the file name in its folder. A link is followed so that the
@@ -42,15 +31,7 @@ QString resolveFile(const QString& fileName)
         if (!found.isEmpty())
             info.setFile(info.absolutePath() + u'/' + found);
     }
-    if (info.isSymLink() && info.exists())
-        return info.canonicalFilePath();
-    return info.absoluteFilePath();
-}
-
-QString sidePath(const QString& file, const char* suffix)
-{
-    const QFileInfo info(file);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(suffix);
+    return replaceTarget(info.absoluteFilePath());
 }
 
 bool readAll(int fd, QByteArray& out)
@@ -67,21 +48,6 @@ bool readAll(int fd, QByteArray& out)
         }
         out.append(buf, n);
     }
-}
-
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 enum class Kind { Other, Section, Key };
@@ -182,8 +148,6 @@ bool hasLineBreak(const QString& text) { return text.contains(u'\r') || text.con
 
 } // namespace
 
-void setProfileWriteHook(void (*hook)()) { g_writeHook = hook; }
-
 int getPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                             QString& out, int bufferSize, const QString& fileName)
 {
@@ -222,11 +186,9 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     const QString path = resolveFile(fileName);
     const QByteArray nativePath = QFile::encodeName(path);
 
-    // One writer at a time: read, change and replace under the side lock file. The data
-    // file itself is never locked, as the rename gives it a new inode.
-    UniqueFd lock(::open(QFile::encodeName(sidePath(path, ".lock")).constData(),
-                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (lock.get() < 0 || !lockFd(lock.get(), LOCK_EX))
+    // One writer at a time: read, change and replace under the file's lock.
+    const FileLock lock(path);
+    if (!lock.held())
         return false;
 
     QByteArray old;
@@ -294,28 +256,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     const QByteArray bytes = toWin1252(text);
     if (exists && bytes == old)
         return true;
-
-    // A fixed temporary name is safe under the lock; a leftover of a killed writer is
-    // removed first, and a planted link is never followed.
-    const QByteArray tmpPath = QFile::encodeName(sidePath(path, ".tmp"));
-    ::unlink(tmpPath.constData());
-    UniqueFd out(::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (out.get() < 0)
-        return false;
-    const qsizetype half = bytes.size() / 2;
-    bool ok = writeAll(out.get(), bytes.constData(), half);
-    if (ok && g_writeHook)
-        g_writeHook();
-    ok = ok && writeAll(out.get(), bytes.constData() + half, bytes.size() - half);
-    if (ok && exists)
-        ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(out.get()) == 0;
-    ok = (::close(out.release()) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpPath.constData(), nativePath.constData()) == 0;
-    if (!ok)
-        ::unlink(tmpPath.constData());
-    return ok;
+    return replaceFile(path, bytes);
 }
 
 } // namespace platform

@@ -12,19 +12,11 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
                             QString& out, int bufferSize, const QString& fileName);
 
 // Writes one key, creating the file, section or key as needed and keeping every other
-// line as it was. The file is replaced atomically under an advisory lock, so writers in
-// several processes never lose each other's keys; readers take no lock. A write never adds
+// line as it was. The file is replaced as a whole under its writers' lock (AtomicFile.h), so
+// writers in several processes never lose each other's keys; readers take no lock. A write never adds
 // lines: CR and LF are left out of the value, and a section or key name holding one is
 // refused. Returns false when nothing was written.
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& fileName);
-
-} // namespace platform
-
-namespace platform {
-
-// Test seam: called by a write once the temporary file holds half of the new content, so a
-// test can kill the writer there. Null (the default) does nothing.
-void setProfileWriteHook(void (*hook)());
 
 } // namespace platform

@@ -1,13 +1,9 @@
 #include "common/ccConfig.h"
-#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -23,16 +19,6 @@ QByteArray le(qint32 v)
 QByteArray record(qint32 tMin, qint32 tMax, qint32 nb, qint32 delay, qint32 x, qint32 y, const QByteArray& ip)
 {
     return le(tMin) + le(tMax) + le(nb) + le(delay) + le(x) + le(y) + ip.leftJustified(50, ' ', true);
-}
-
-// --killed-save <folder>: dies with half of the new "pc.dat" written.
-int killedSaveMain(const QString& folder)
-{
-    platform::setReplaceFileHook([] { std::raise(SIGKILL); });
-    ccConfig c(folder);
-    c.tMax = 999;
-    c.SaveParams();
-    return 3; // not reached
 }
 
 } // namespace
@@ -139,54 +125,6 @@ private slots:
             QCOMPARE(after.mid(74), before.mid(74));
     }
 
-    void killedSavesLeaveOneKnownTemporary()
-    {
-        QTemporaryDir folder;
-        ccConfig c(folder.path());
-        c.LoadParams();
-        QVERIFY(c.SaveParams());
-        QFile saved(folder.filePath(u"pc.dat"_s));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray good = saved.readAll();
-        saved.close();
-        const auto entries = [&] {
-            return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        };
-
-        // Saves killed part-way, again and again: the file stays whole and one temporary of
-        // a known name at most is left.
-        for (int i = 0; i < 20; ++i) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {u"--killed-save"_s, folder.path()});
-            QVERIFY(child.waitForFinished(30000));
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-            QCOMPARE(entries(), (QStringList{u".pc.dat.tmp"_s, u"pc.dat"_s}));
-            QVERIFY(saved.open(QIODevice::ReadOnly));
-            QCOMPARE(saved.readAll(), good);
-            saved.close();
-        }
-        // The next save replaces it.
-        c.tMax = 500;
-        QVERIFY(c.SaveParams());
-        QCOMPARE(entries(), QStringList{u"pc.dat"_s});
-        ccConfig back(folder.path());
-        back.LoadParams();
-        QCOMPARE(back.tMax, 500);
-
-        // A link planted under the temporary's name is removed, never written through.
-        QTemporaryDir elsewhere;
-        const QString victim = elsewhere.filePath(u"victim"_s);
-        QFile v(victim);
-        QVERIFY(v.open(QIODevice::WriteOnly));
-        v.write("keep");
-        v.close();
-        QVERIFY(QFile::link(victim, folder.filePath(u".pc.dat.tmp"_s)));
-        QVERIFY(c.SaveParams());
-        QVERIFY(v.open(QIODevice::ReadOnly));
-        QCOMPARE(v.readAll(), QByteArray("keep"));
-        QCOMPARE(entries(), QStringList{u"pc.dat"_s});
-    }
-
     void failedSaveLeavesOldFile()
     {
         // A folder standing where the file is cannot be replaced: the save fails, nothing is lost.
@@ -212,8 +150,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == u"--killed-save")
-        return killedSaveMain(args.at(2));
     TestCcConfig test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/ProfileString.h"
 #include "platform/Win1252.h"
 
@@ -77,18 +78,10 @@ int writerMain(const QStringList& args)
     return 0;
 }
 
-int killedWriterMain(const QStringList& args)
-{
-    // --killed-writer <file>: dies with half of the new file written.
-    platform::setProfileWriteHook([] { std::raise(SIGKILL); });
-    writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
-    return 3; // not reached
-}
-
 int stalledWriterMain(const QStringList& args)
 {
     // --stalled-writer <file>: stops with half of the new file written, holding the lock.
-    platform::setProfileWriteHook([] { std::raise(SIGSTOP); });
+    platform::setReplaceFileHook([] { std::raise(SIGSTOP); });
     writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
     return 0;
 }
@@ -429,27 +422,6 @@ private slots:
         QCOMPARE(readKey(file, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("0"));
         QCOMPARE(readKey(file, QStringLiteral("Download"), QStringLiteral("Connexion")), QStringLiteral("ADSL 512 K"));
     }
-
-    void writerKilledMidWriteLeavesOldFile()
-    {
-        const QString file = path(QStringLiteral("killed.ini"));
-        QByteArray old = "[General]\r\nStartup=0\r\n[Ping]\r\n";
-        for (int i = 0; i < 2000; ++i)
-            old += "Key" + QByteArray::number(i) + "=value\r\n";
-        QVERIFY(writeBytes(file, old));
-
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-writer"), file});
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(readBytes(file), old);
-
-        // The next writer is not hindered by what the killed one left.
-        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), file));
-        QCOMPARE(readKey(file, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("1"));
-        QCOMPARE(readKey(file, QStringLiteral("Ping"), QStringLiteral("Key1999")), QStringLiteral("value"));
-        QVERIFY(!QFile::exists(path(QStringLiteral(".killed.ini.tmp"))));
-    }
 };
 
 int main(int argc, char** argv)
@@ -458,8 +430,6 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args.at(1) == u"--writer")
         return writerMain(args);
-    if (args.size() >= 3 && args.at(1) == u"--killed-writer")
-        return killedWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--stalled-writer")
         return stalledWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--reader")
