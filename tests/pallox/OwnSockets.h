@@ -153,13 +153,24 @@ struct DualStackSockets {
         if (!bind6(only6.fd, "::") || ::listen(only6.fd, 4) != 0 || !bind6(only6Udp.fd, "::"))
             return QStringLiteral("IPv6-only sockets");
 
-        beside4.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        if (::bind(beside4.fd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0 || ::listen(beside4.fd, 4) != 0)
-            return QStringLiteral("IPv4 listener");
-        beside6.fd = socket6(SOCK_STREAM, true);
-        if (!bind6(beside6.fd, "::", beside4.port()) || ::listen(beside6.fd, 4) != 0)
+        // The IPv4 port the kernel picks may be taken on IPv6 by another program: try again.
+        bool beside = false;
+        for (int attempt = 0; attempt < 50 && !beside; ++attempt) {
+            for (Socket* s : {&beside4, &beside6})
+                if (s->fd >= 0) {
+                    ::close(s->fd);
+                    s->fd = -1;
+                }
+            beside4.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in any{};
+            any.sin_family = AF_INET;
+            if (::bind(beside4.fd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0 ||
+                ::listen(beside4.fd, 4) != 0)
+                return QStringLiteral("IPv4 listener");
+            beside6.fd = socket6(SOCK_STREAM, true);
+            beside = bind6(beside6.fd, "::", beside4.port()) && ::listen(beside6.fd, 4) == 0;
+        }
+        if (!beside)
             return QStringLiteral("IPv6-only listener beside the IPv4 one");
 
         // A plain IPv6 connection, where loopback has ::1.

@@ -634,10 +634,13 @@ void TestPalloxList::dualStackSocketsAgreeWithSs()
         {u"UDP"_s, name, u"*:*"_s, local(u"127.0.0.1"_s, own.udpMapped.port()), u" "_s},
     };
     std::sort(expected.begin(), expected.end());
-    // Rows on our ports, at either end.
+    // Rows of this program on our ports, at either end: other programs' IPv4 sockets may
+    // hold the same port numbers.
     const auto ours = [&](const QList<QStringList>& all) {
         QList<QStringList> mine;
         for (const QStringList& r : all) {
+            if (r[1] != name)
+                continue;
             const quint16 at = quint16(r[3].section(u':', -1).toUInt());
             const quint16 to = quint16(r[2].section(u':', -1).toUInt());
             if (ports.contains(at) || (ports.contains(to) && r[3].startsWith(u"127.0.0.1:"_s)))

@@ -372,10 +372,16 @@ void TestOwnerTables::dualStackSockets()
         QCOMPARE(tables.udpTable(udp, true), 0u);
     }
     const auto id = [&](const Socket& s) { return source < 2 ? quint32(s.inode()) : quint32(::getpid()); };
+    // Only rows of our own sockets: other programs' IPv4 sockets may hold the same port numbers.
+    QList<quint32> ourIds;
+    for (const Socket* s : {&own.listener, &own.client, &own.server, &own.udpAny, &own.udpMapped, &own.only6,
+                            &own.only6Udp, &own.beside4, &own.beside6, &own.client6, &own.server6})
+        if (s->fd >= 0)
+            ourIds << id(*s);
     const auto tcpRows = [&](quint16 localPort) {
         QList<QList<quint32>> found;
         for (const TcpOwnerRow& r : tcp)
-            if (r.localPort == portField(localPort))
+            if (r.localPort == portField(localPort) && ourIds.contains(r.processId))
                 found << QList<quint32>{r.state, r.localAddr, r.remoteAddr, r.remotePort, r.processId};
         std::sort(found.begin(), found.end());
         return found;
@@ -383,7 +389,7 @@ void TestOwnerTables::dualStackSockets()
     const auto udpRows = [&](quint16 localPort) {
         QList<QList<quint32>> found;
         for (const UdpOwnerRow& r : udp)
-            if (r.localPort == portField(localPort))
+            if (r.localPort == portField(localPort) && ourIds.contains(r.processId))
                 found << QList<quint32>{r.localAddr, r.processId};
         return found;
     };
@@ -415,8 +421,10 @@ void TestOwnerTables::dualStackSockets()
                                   r.processId == quint32(own.server6.inode()));
         };
         QVERIFY(std::none_of(tcp.begin(), tcp.end(), ours));
+        // Matched by both ports: another program's IPv4 socket may share one port number.
         QVERIFY(std::none_of(tcp.begin(), tcp.end(), [&](const TcpOwnerRow& r) {
-            return r.localPort == portField(port6(own.client6.fd));
+            return r.localPort == portField(port6(own.client6.fd)) &&
+                   r.remotePort == portField(port6(own.server6.fd));
         }));
     }
 }
