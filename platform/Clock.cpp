@@ -1,10 +1,23 @@
 #include "platform/Clock.h"
 
+#include <cassert>
+#include <cmath>
 #include <ctime>
 #include <QTime>
 
 namespace platform
 {
+
+namespace
+{
+ManualClock* g_manual = nullptr;
+
+double wrappedTimeOfDay(double seconds)
+{
+    const double t = std::fmod(seconds, double(SecondsPerDay));
+    return t < 0 ? t + SecondsPerDay : t;
+}
+} // namespace
 
 std::int64_t monotonicMs()
 {
@@ -15,12 +28,49 @@ std::int64_t monotonicMs()
 
 std::uint32_t tickCount()
 {
+    if (g_manual)
+        return g_manual->tick();
     return static_cast<std::uint32_t>(monotonicMs()); // wraps like the system's tick count
 }
 
-double secondsSinceMidnight()
+double timeOfDay()
 {
+    if (g_manual)
+        return g_manual->timeOfDay();
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+ManualClock::ManualClock(double timeOfDay, std::uint32_t tickCount)
+    : m_tick(tickCount), m_timeOfDay(wrappedTimeOfDay(timeOfDay))
+{
+    assert(!g_manual);
+    g_manual = this;
+}
+
+ManualClock::~ManualClock()
+{
+    g_manual = nullptr;
+}
+
+void ManualClock::advance(std::uint32_t ms)
+{
+    m_tick += ms;
+    m_timeOfDay = wrappedTimeOfDay(m_timeOfDay + ms / 1000.0);
+}
+
+void ManualClock::setTimeOfDay(double seconds)
+{
+    m_timeOfDay = wrappedTimeOfDay(seconds);
+}
+
+void ManualClock::setTickCount(std::uint32_t tick)
+{
+    m_tick = tick;
+}
+
+ManualClock* ManualClock::current()
+{
+    return g_manual;
 }
 
 } // namespace platform
