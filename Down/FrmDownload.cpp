@@ -475,49 +475,32 @@ void FrmDownload::Echec_Connect()
 void FrmDownload::Timer_Seconde_Timer()
 {
     if (EnteteRecue) {
-        const double maintenant = platform::timeOfDay();
-        // The start is rounded to the second, so a tick just after it may read a clock a
-        // little behind it: only a clock far behind means midnight has passed.
-        if (maintenant < HeureDebut - 43200.0)
-            HeureDebut -= 86400;
-        const float i = vitesseInstantanee(OctetsSeconde);
-        const double ecoule = maintenant - HeureDebut;
-        const float a = vitesseMoyenne(PositionEcriture, ecoule);
-        if (PositionEcriture > 0 && TailleTotale > 0) {
-            QString unite;
-            const auto afficheMoyenne = [&] {
-                if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
-                    lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
-                    lblunitmoy->setText(unite);
-                }
-            };
-            // A tick that reads no time since the start has no average to record: the
-            // next one ends the test.
-            if (qint64(PositionEcriture) + 1 >= TailleTotale && ecoule > 0) {
-                lblRecu->setText(Format_Taille(PositionEcriture));
-                afficheMoyenne();
-                Ferme_Connect();
-                return;
+        const Tic t =
+            calculerTic(HeureDebut, platform::timeOfDay(), OctetsSeconde, PositionEcriture, TailleTotale);
+        HeureDebut = t.heureDebut;
+        QString unite;
+        const auto afficheMoyenne = [&] {
+            if (t.moyenne) {
+                lblVitesseM->setText(Format_Vitesse(*t.moyenne, unite));
+                lblunitmoy->setText(unite);
             }
-            if (++Secondes == 60) {
-                Secondes = 0;
-                if (++Minutes == 60) {
-                    Minutes = 0;
-                    ++Heures;
-                }
-            }
+        };
+        if (t.complet) {
+            lblRecu->setText(Format_Taille(PositionEcriture));
+            afficheMoyenne();
+            Ferme_Connect();
+            return;
+        }
+        if (t.mesure) {
+            avancerSeconde(Heures, Minutes, Secondes);
             lblTpasse->setText(formatHeures(Heures, Minutes, Secondes));
-            if (a != 0) {
-                afficheMoyenne();
-                const double reste = std::trunc(double(TailleTotale - PositionEcriture) / 1024.0 / double(a));
-                lblTRestant->setText(Format_Temps(qint32(std::clamp(reste, 0.0, 2147483647.0))));
-            }
-            if (i != 0) {
-                if (const auto instant = arrondiPair32(i * 1000.0f)) {
-                    lblVitesse->setText(Format_Vitesse(*instant, unite));
-                    lblunitinst->setText(unite);
-                    lblVitesse->repaint();
-                }
+            afficheMoyenne();
+            if (t.resteSecondes)
+                lblTRestant->setText(Format_Temps(*t.resteSecondes));
+            if (t.instantanee) {
+                lblVitesse->setText(Format_Vitesse(*t.instantanee, unite));
+                lblunitinst->setText(unite);
+                lblVitesse->repaint();
             }
         }
     }
@@ -583,34 +566,25 @@ void FrmDownload::Ferme_Connect()
         const QString unite = lblunitmoy->text();
         IniEcrit(Section, u"DLmoy"_s, moyenne);
         IniEcrit(Section, u"Unit1"_s, unite);
-        // Best and worst are compared in bytes per second, each value with its own unit.
-        const auto startup = settingToInt(IniLit(Section, u"Startup"_s, QString()));
-        const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
-                                *startup <= std::numeric_limits<qint16>::max();
-        const auto m = octetsParSeconde(moyenne, unite);
-        std::optional<double> max, min;
-        if (enregistre) {
-            max = octetsParSeconde(IniLit(Section, u"DLmax"_s, QString()),
-                                   IniLit(Section, u"Unit2"_s, QString()));
-            min = octetsParSeconde(IniLit(Section, u"DLmin"_s, QString()),
-                                   IniLit(Section, u"Unit3"_s, QString()));
-        }
-        if (max && min && m) {
-            if (*m > *max) {
-                IniEcrit(Section, u"DLmax"_s, moyenne);
-                IniEcrit(Section, u"Unit2"_s, unite);
-            }
-            if (*m < *min) {
-                IniEcrit(Section, u"DLmin"_s, moyenne);
-                IniEcrit(Section, u"Unit3"_s, unite);
-            }
-        } else {
-            // No result recorded yet (or none that reads back): this one is best and worst.
+        const MiseAJourRecords r =
+            comparerRecords({IniLit(Section, u"Startup"_s, QString()), IniLit(Section, u"DLmax"_s, QString()),
+                             IniLit(Section, u"Unit2"_s, QString()), IniLit(Section, u"DLmin"_s, QString()),
+                             IniLit(Section, u"Unit3"_s, QString())},
+                            moyenne, unite);
+        if (r.premier) {
             IniEcrit(Section, u"DLmax"_s, moyenne);
             IniEcrit(Section, u"DLmin"_s, moyenne);
             IniEcrit(Section, u"Unit2"_s, unite);
             IniEcrit(Section, u"Unit3"_s, unite);
             IniEcrit(Section, u"Startup"_s, u"1"_s);
+        }
+        if (r.meilleur) {
+            IniEcrit(Section, u"DLmax"_s, moyenne);
+            IniEcrit(Section, u"Unit2"_s, unite);
+        }
+        if (r.pire) {
+            IniEcrit(Section, u"DLmin"_s, moyenne);
+            IniEcrit(Section, u"Unit3"_s, unite);
         }
         // A result window still open from an earlier test shows the new figures.
         ui::unloadForm<FrmResult>();
