@@ -411,7 +411,7 @@ QString hoteSansPort(const QString& hote, int portParDefaut, int& port)
         return hote;
     bool ok = false;
     const int p = hote.mid(i + 1).toInt(&ok);
-    if (!ok || p <= 0 || p > 65535)
+    if (!ok || p <= 0 || p > PortMax)
         return hote;
     port = p;
     return hote.left(i);

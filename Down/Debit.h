@@ -104,6 +104,9 @@ struct EnteteHttp {
 constexpr qsizetype TailleMaxEntete = 64 * 1024;
 EnteteHttp lireEntete(const QByteArray& donnees);
 
+constexpr int PortHttp = 80;
+constexpr int PortMax = 65535;
+
 // Host text "name:port" names its own port (a test server); otherwise `portParDefaut`.
 QString hoteSansPort(const QString& hote, int portParDefaut, int& port);
 

@@ -97,6 +97,14 @@ void placerColonnes(const QList<QList<Mesure>>& colonnes)
 const QColor Orange(255, 128, 0);
 const QColor Rouge(255, 0, 0);
 const QColor Barre(181, 194, 217);
+const QColor FondAdresse(240, 245, 250);
+const QColor FondProxy(235, 233, 237);
+
+constexpr QSize TailleFenetre(434, 316);
+constexpr QRect PlaceBarre(16, 156, 401, 17);
+// The proxy panel waits outside the window (-10,000 twips) until its button brings it in.
+constexpr int XProxyCache = -667;
+constexpr QPoint PlaceProxyVisible(9, 4);
 
 QIcon iconeProgramme()
 {
@@ -123,12 +131,12 @@ ui::SkinLayout skinDownload()
 {
     ui::SkinLayout s;
     s.key = u"kestrim/FrmDownload"_s;
-    s.size = QSize(434, 316);
+    s.size = TailleFenetre;
     s.band = 0;
     s.outline = false;
     s.fields = {
-        {placeTextUrl(), QColor(240, 245, 250), {}},
-        {QRect(16, 156, 401, 17), Qt::white, {}},
+        {placeTextUrl(), FondAdresse, {}},
+        {PlaceBarre, Qt::white, {}},
     };
     s.buttons = {
         {u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
@@ -156,11 +164,11 @@ void FrmDownload::creerControles()
     setMaxButton(false);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterScreen);
-    setClientSize(434, 316);
+    setClientSize(TailleFenetre.width(), TailleFenetre.height());
     setWindowIcon(iconeProgramme());
 
     const ui::SkinLayout skin = skinDownload();
-    Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(skin));
+    Interface = new ui::Image(this, QRect(QPoint(0, 0), TailleFenetre), ui::skinPicture(skin));
 
     TextUrl = new ui::TextBox(this, placeTextUrl());
     TextUrl->setText(u"Sélectionnez votre vitesse de connexion..."_s);
@@ -168,13 +176,13 @@ void FrmDownload::creerControles()
     TextUrl->setBorder(false);
     TextUrl->setAlignment(Qt::AlignCenter);
     TextUrl->setFont(ui::defaultFont());
-    TextUrl->setBackColor(QColor(240, 245, 250));
+    TextUrl->setBackColor(FondAdresse);
 
     TxtConnect = new ui::ComboBox(this, QRect(320, 56, 105, 21), TypesConnexion());
     TxtConnect->setText(QString());
     TxtConnect->setFont(ui::defaultFont());
 
-    Picture1 = new ui::PictureBox(this, QRect(16, 156, 401, 17));
+    Picture1 = new ui::PictureBox(this, PlaceBarre);
     Picture1->setBackColor(Qt::white);
     Picture1->cls();
 
@@ -226,15 +234,14 @@ void FrmDownload::creerControles()
     connect(CmdStop, &ui::ImageButton::Click, this, &FrmDownload::CmdStop_Click);
     connect(CmdQuit, &ui::ImageButton::Click, this, &FrmDownload::CmdQuit_Click);
 
-    // The proxy panel waits outside the window until its button brings it in.
-    FrmProxy = new ui::Panel(this, QRect(-667, 0, 417, 145), QColor(235, 233, 237));
+    FrmProxy = new ui::Panel(this, QRect(XProxyCache, 0, 417, 145), FondProxy);
     auto* titre = etiquette(FrmProxy, u"Information sur le Proxy"_s, 8, 8, 401, 25, Rouge);
     titre->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre->setBold(true);
-    auto* frame1 = new ui::Panel(FrmProxy, QRect(16, 24, 385, 89), QColor(235, 233, 237));
+    auto* frame1 = new ui::Panel(FrmProxy, QRect(16, 24, 385, 89), FondProxy);
     CheckP = new ui::CheckBox(frame1, QRect(16, 0, 160, 17), u"Utiliser un Proxy"_s);
     CheckP->setFont(ui::defaultFont());
-    CheckP->setBackColor(QColor(235, 233, 237));
+    CheckP->setBackColor(FondProxy);
     Lblp1 = etiquette(frame1, u"Server Proxy: "_s, 8, 27);
     Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
     // Both boxes line up just after the longer caption.
@@ -327,7 +334,7 @@ void FrmDownload::CmdTelecharger_Click()
     if (CheckP->isChecked()) {
         // A port that is no port would leave the test to go through some earlier proxy.
         port = settingToInt(txtProxyPort->text());
-        if (!port || *port < 1 || *port > 65535) {
+        if (!port || *port < 1 || *port > PortMax) {
             ui::msgBox(u"Le port du proxy n'est pas valide : indiquez un nombre entre 1 et 65535..."_s,
                        ui::mb::Exclamation);
             return;
@@ -362,8 +369,8 @@ void FrmDownload::Ouvre_Connect()
     if (AvecProxy) {
         lance = Winsock->connectTo(ProxyServeur, ProxyPort);
     } else {
-        int port = 80;
-        const QString hote = hoteSansPort(ServeurURL, 80, port);
+        int port = PortHttp;
+        const QString hote = hoteSansPort(ServeurURL, PortHttp, port);
         lance = Winsock->connectTo(hote, port);
     }
     if (!lance)
@@ -611,13 +618,13 @@ void FrmDownload::CmdQuit_Click()
 
 void FrmDownload::proxy_Click()
 {
-    FrmProxy->move(9, 4);
+    FrmProxy->move(PlaceProxyVisible);
     FrmProxy->raise();
 }
 
 void FrmDownload::CmdFerme_Click()
 {
-    FrmProxy->move(-667, FrmProxy->y());
+    FrmProxy->move(XProxyCache, FrmProxy->y());
 }
 
 void FrmDownload::CheckP_Click()
