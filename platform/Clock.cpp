@@ -10,6 +10,9 @@ namespace platform
 
 namespace
 {
+constexpr std::int64_t MsPerSecond = 1000;
+constexpr std::int64_t NsPerMs = 1000000;
+
 ManualClock* g_manual = nullptr;
 
 double wrappedTimeOfDay(double seconds)
@@ -23,7 +26,7 @@ std::int64_t monotonicMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return std::int64_t(ts.tv_sec) * MsPerSecond + ts.tv_nsec / NsPerMs;
 }
 
 std::uint32_t tickCount()
@@ -37,7 +40,7 @@ double timeOfDay()
 {
     if (g_manual)
         return g_manual->timeOfDay();
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    return QTime::currentTime().msecsSinceStartOfDay() / double(MsPerSecond);
 }
 
 ManualClock::ManualClock(double timeOfDay, std::uint32_t tickCount)
@@ -55,7 +58,7 @@ ManualClock::~ManualClock()
 void ManualClock::advance(std::uint32_t ms)
 {
     m_tick += ms;
-    m_timeOfDay = wrappedTimeOfDay(m_timeOfDay + ms / 1000.0);
+    m_timeOfDay = wrappedTimeOfDay(m_timeOfDay + ms / double(MsPerSecond));
 }
 
 void ManualClock::setTimeOfDay(double seconds)
