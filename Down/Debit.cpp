@@ -1,6 +1,7 @@
 #include "Down/Debit.h"
 
 #include "common/Connexions.h"
+#include "common/SettingValue.h"
 
 #include "platform/Win1252.h"
 
@@ -188,6 +189,72 @@ std::optional<qint32> arrondiPair32(double v)
     return qint32(r);
 }
 
+qint32 debutAvantMinuit(qint32 heureDebut, double maintenant)
+{
+    if (maintenant < heureDebut - RetardMinuit)
+        return heureDebut - platform::SecondsPerDay;
+    return heureDebut;
+}
+
+Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint32 positionEcriture,
+                qint32 tailleTotale)
+{
+    Tic t;
+    t.heureDebut = debutAvantMinuit(heureDebut, maintenant);
+    const float i = vitesseInstantanee(octetsSeconde);
+    const double ecoule = maintenant - t.heureDebut;
+    const float a = vitesseMoyenne(positionEcriture, ecoule);
+    t.mesure = positionEcriture > 0 && tailleTotale > 0;
+    if (!t.mesure)
+        return t;
+    // A tick that reads no time since the start has no average to record: the next one
+    // ends the test.
+    t.complet = qint64(positionEcriture) + 1 >= tailleTotale && ecoule > 0;
+    if (t.complet || a != 0)
+        t.moyenne = arrondiPair32(a * 1000.0f); // "0" Bytes/s when a slow file completes
+    if (t.complet)
+        return t;
+    if (a != 0) {
+        const double reste = std::trunc(double(tailleTotale - positionEcriture) / double(Ko) / double(a));
+        t.resteSecondes = qint32(std::clamp(reste, 0.0, double(std::numeric_limits<qint32>::max())));
+    }
+    if (i != 0)
+        t.instantanee = arrondiPair32(i * 1000.0f);
+    return t;
+}
+
+void avancerSeconde(qint16& heures, qint16& minutes, qint16& secondes)
+{
+    if (++secondes == 60) {
+        secondes = 0;
+        if (++minutes == 60) {
+            minutes = 0;
+            ++heures;
+        }
+    }
+}
+
+MiseAJourRecords comparerRecords(const Records& lus, const QString& moyenne, const QString& unite)
+{
+    MiseAJourRecords r;
+    const auto startup = settingToInt(lus.startup);
+    const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
+                            *startup <= std::numeric_limits<qint16>::max();
+    const auto m = octetsParSeconde(moyenne, unite);
+    std::optional<double> max, min;
+    if (enregistre) {
+        max = octetsParSeconde(lus.dlmax, lus.unit2);
+        min = octetsParSeconde(lus.dlmin, lus.unit3);
+    }
+    if (max && min && m) {
+        r.meilleur = *m > *max;
+        r.pire = *m < *min;
+    } else {
+        r.premier = true;
+    }
+    return r;
+}
+
 float vitesseInstantanee(qint32 octetsSeconde)
 {
     // "####.00" of bytes / 1000, read back: the last second to the nearest 10 bytes.
@@ -333,7 +400,7 @@ QString hoteSansPort(const QString& hote, int portParDefaut, int& port)
         return hote;
     bool ok = false;
     const int p = hote.mid(i + 1).toInt(&ok);
-    if (!ok || p <= 0 || p > 65535)
+    if (!ok || p <= 0 || p > PortMax)
         return hote;
     port = p;
     return hote.left(i);

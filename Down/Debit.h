@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Clock.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -36,6 +38,41 @@ float vitesseMoyenne(qint32 positionEcriture, double ecoule);
 // Rounds to the nearest integer, halves to even; nothing when outside 32 bits.
 std::optional<qint32> arrondiPair32(double v);
 
+// The start is rounded to the second, so a tick just after it may read a clock a little
+// behind it: only a clock more than half a day behind means midnight has passed.
+constexpr double RetardMinuit = platform::SecondsPerDay / 2;
+
+// The start of a test (seconds since midnight) as a tick at `maintenant` must see it:
+// a day earlier once midnight has passed.
+qint32 debutAvantMinuit(qint32 heureDebut, double maintenant);
+
+// What one one-second tick of a test shows, from the state of the test.
+struct Tic {
+    qint32 heureDebut = 0;               // the start, after the midnight rule
+    bool mesure = false;                 // a body of known length is arriving
+    bool complet = false;                // no more than two bytes missing: record and end
+    std::optional<qint32> moyenne;       // bytes per second of the average to show
+    std::optional<qint32> resteSecondes; // the time left to show
+    std::optional<qint32> instantanee;   // bytes per second of the last second to show
+};
+Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint32 positionEcriture,
+                qint32 tailleTotale);
+
+// One more second on the elapsed-time counters, carries included.
+void avancerSeconde(qint16& heures, qint16& minutes, qint16& secondes);
+
+// The best and worst averages as "config.ini" holds them, and what a new average changes.
+struct Records {
+    QString startup, dlmax, unit2, dlmin, unit3;
+};
+struct MiseAJourRecords {
+    bool premier = false;  // none recorded yet, or none that reads back: this one is both
+    bool meilleur = false; // strictly above the best
+    bool pire = false;     // strictly below the worst
+};
+// Compared in bytes per second, each value with its own unit.
+MiseAJourRecords comparerRecords(const Records& lus, const QString& moyenne, const QString& unite);
+
 // The progress percentage, 0..100.
 int pourcentage(qint32 positionEcriture, qint32 tailleTotale);
 
@@ -63,6 +100,9 @@ struct EnteteHttp {
 };
 constexpr qsizetype TailleMaxEntete = 64 * 1024;
 EnteteHttp lireEntete(const QByteArray& donnees);
+
+constexpr int PortHttp = 80;
+constexpr int PortMax = 65535;
 
 // Host text "name:port" names its own port (a test server); otherwise `portParDefaut`.
 QString hoteSansPort(const QString& hote, int portParDefaut, int& port);

@@ -9,11 +9,11 @@
 #include "Down/Frmbug.h"
 #include "Down/FrmHelp.h"
 #include "Down/FrmResult.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
 #include "platform/Process.h"
 #include "platform/TcpClient.h"
-#include "platform/TimeOfDay.h"
 #include "platform/Win1252.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -96,6 +96,14 @@ void placerColonnes(const QList<QList<Mesure>>& colonnes)
 const QColor Orange(255, 128, 0);
 const QColor Rouge(255, 0, 0);
 const QColor Barre(181, 194, 217);
+const QColor FondAdresse(240, 245, 250);
+const QColor FondProxy(235, 233, 237);
+
+constexpr QSize TailleFenetre(434, 316);
+constexpr QRect PlaceBarre(16, 156, 401, 17);
+// The proxy panel waits outside the window (-10,000 twips) until its button brings it in.
+constexpr int XProxyCache = -667;
+constexpr QPoint PlaceProxyVisible(9, 4);
 
 QIcon iconeProgramme()
 {
@@ -122,12 +130,12 @@ ui::SkinLayout skinDownload()
 {
     ui::SkinLayout s;
     s.key = u"kestrim/FrmDownload"_s;
-    s.size = QSize(434, 316);
+    s.size = TailleFenetre;
     s.band = 0;
     s.outline = false;
     s.fields = {
-        {placeTextUrl(), QColor(240, 245, 250), {}},
-        {QRect(16, 156, 401, 17), Qt::white, {}},
+        {placeTextUrl(), FondAdresse, {}},
+        {PlaceBarre, Qt::white, {}},
     };
     s.buttons = {
         {u"proxy"_s, QRect(25, 65, 87, 56), u"Proxy"_s, ui::Glyph::Proxy},
@@ -155,11 +163,11 @@ void FrmDownload::creerControles()
     setMaxButton(false);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterScreen);
-    setClientSize(434, 316);
+    setClientSize(TailleFenetre.width(), TailleFenetre.height());
     setWindowIcon(iconeProgramme());
 
     const ui::SkinLayout skin = skinDownload();
-    Interface = new ui::Image(this, QRect(0, 0, 434, 316), ui::skinPicture(skin));
+    Interface = new ui::Image(this, QRect(QPoint(0, 0), TailleFenetre), ui::skinPicture(skin));
 
     TextUrl = new ui::TextBox(this, placeTextUrl());
     TextUrl->setText(u"Sélectionnez votre vitesse de connexion..."_s);
@@ -167,13 +175,13 @@ void FrmDownload::creerControles()
     TextUrl->setBorder(false);
     TextUrl->setAlignment(Qt::AlignCenter);
     TextUrl->setFont(ui::defaultFont());
-    TextUrl->setBackColor(QColor(240, 245, 250));
+    TextUrl->setBackColor(FondAdresse);
 
     TxtConnect = new ui::ComboBox(this, QRect(320, 56, 105, 21), typesConnexion());
     TxtConnect->setText(QString());
     TxtConnect->setFont(ui::defaultFont());
 
-    Picture1 = new ui::PictureBox(this, QRect(16, 156, 401, 17));
+    Picture1 = new ui::PictureBox(this, PlaceBarre);
     Picture1->setBackColor(Qt::white);
     Picture1->cls();
 
@@ -225,15 +233,14 @@ void FrmDownload::creerControles()
     connect(CmdStop, &ui::ImageButton::Click, this, &FrmDownload::CmdStop_Click);
     connect(CmdQuit, &ui::ImageButton::Click, this, &FrmDownload::CmdQuit_Click);
 
-    // The proxy panel waits outside the window until its button brings it in.
-    FrmProxy = new ui::Panel(this, QRect(-667, 0, 417, 145), QColor(235, 233, 237));
+    FrmProxy = new ui::Panel(this, QRect(XProxyCache, 0, 417, 145), FondProxy);
     auto* titre = etiquette(FrmProxy, u"Information sur le Proxy"_s, 8, 8, 401, 25, Rouge);
     titre->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre->setBold(true);
-    auto* frame1 = new ui::Panel(FrmProxy, QRect(16, 24, 385, 89), QColor(235, 233, 237));
+    auto* frame1 = new ui::Panel(FrmProxy, QRect(16, 24, 385, 89), FondProxy);
     CheckP = new ui::CheckBox(frame1, QRect(16, 0, 160, 17), u"Utiliser un Proxy"_s);
     CheckP->setFont(ui::defaultFont());
-    CheckP->setBackColor(QColor(235, 233, 237));
+    CheckP->setBackColor(FondProxy);
     Lblp1 = etiquette(frame1, u"Server Proxy: "_s, 8, 27);
     Lblp2 = etiquette(frame1, u"Port:"_s, 48, 59);
     // Both boxes line up just after the longer caption.
@@ -326,7 +333,7 @@ void FrmDownload::CmdTelecharger_Click()
     if (CheckP->isChecked()) {
         // A port that is no port would leave the test to go through some earlier proxy.
         port = settingToInt(txtProxyPort->text());
-        if (!port || *port < 1 || *port > 65535) {
+        if (!port || *port < 1 || *port > PortMax) {
             ui::msgBox(u"Le port du proxy n'est pas valide : indiquez un nombre entre 1 et 65535..."_s,
                        ui::mb::Exclamation);
             return;
@@ -361,8 +368,8 @@ void FrmDownload::Ouvre_Connect()
     if (AvecProxy) {
         lance = Winsock->connectTo(ProxyServeur, ProxyPort);
     } else {
-        int port = 80;
-        const QString hote = hoteSansPort(ServeurURL, 80, port);
+        int port = PortHttp;
+        const QString hote = hoteSansPort(ServeurURL, PortHttp, port);
         lance = Winsock->connectTo(hote, port);
     }
     if (!lance)
@@ -474,49 +481,32 @@ void FrmDownload::Echec_Connect()
 void FrmDownload::Timer_Seconde_Timer()
 {
     if (EnteteRecue) {
-        const double maintenant = platform::timeOfDay();
-        // The start is rounded to the second, so a tick just after it may read a clock a
-        // little behind it: only a clock far behind means midnight has passed.
-        if (maintenant < HeureDebut - 43200.0)
-            HeureDebut -= 86400;
-        const float i = vitesseInstantanee(OctetsSeconde);
-        const double ecoule = maintenant - HeureDebut;
-        const float a = vitesseMoyenne(PositionEcriture, ecoule);
-        if (PositionEcriture > 0 && TailleTotale > 0) {
-            QString unite;
-            const auto afficheMoyenne = [&] {
-                if (const auto moyenne = arrondiPair32(a * 1000.0f)) {
-                    lblVitesseM->setText(Format_Vitesse(*moyenne, unite));
-                    lblunitmoy->setText(unite);
-                }
-            };
-            // A tick that reads no time since the start has no average to record: the
-            // next one ends the test.
-            if (qint64(PositionEcriture) + 1 >= TailleTotale && ecoule > 0) {
-                lblRecu->setText(Format_Taille(PositionEcriture));
-                afficheMoyenne();
-                Ferme_Connect();
-                return;
+        const Tic t =
+            calculerTic(HeureDebut, platform::timeOfDay(), OctetsSeconde, PositionEcriture, TailleTotale);
+        HeureDebut = t.heureDebut;
+        QString unite;
+        const auto afficheMoyenne = [&] {
+            if (t.moyenne) {
+                lblVitesseM->setText(Format_Vitesse(*t.moyenne, unite));
+                lblunitmoy->setText(unite);
             }
-            if (++Secondes == 60) {
-                Secondes = 0;
-                if (++Minutes == 60) {
-                    Minutes = 0;
-                    ++Heures;
-                }
-            }
+        };
+        if (t.complet) {
+            lblRecu->setText(Format_Taille(PositionEcriture));
+            afficheMoyenne();
+            Ferme_Connect();
+            return;
+        }
+        if (t.mesure) {
+            avancerSeconde(Heures, Minutes, Secondes);
             lblTpasse->setText(formatHeures(Heures, Minutes, Secondes));
-            if (a != 0) {
-                afficheMoyenne();
-                const double reste = std::trunc(double(TailleTotale - PositionEcriture) / 1024.0 / double(a));
-                lblTRestant->setText(Format_Temps(qint32(std::clamp(reste, 0.0, 2147483647.0))));
-            }
-            if (i != 0) {
-                if (const auto instant = arrondiPair32(i * 1000.0f)) {
-                    lblVitesse->setText(Format_Vitesse(*instant, unite));
-                    lblunitinst->setText(unite);
-                    lblVitesse->repaint();
-                }
+            afficheMoyenne();
+            if (t.resteSecondes)
+                lblTRestant->setText(Format_Temps(*t.resteSecondes));
+            if (t.instantanee) {
+                lblVitesse->setText(Format_Vitesse(*t.instantanee, unite));
+                lblunitinst->setText(unite);
+                lblVitesse->repaint();
             }
         }
     }
@@ -582,32 +572,24 @@ void FrmDownload::Ferme_Connect()
         const QString unite = lblunitmoy->text();
         IniEcrit(settings::Download::DLmoy, moyenne);
         IniEcrit(settings::Download::Unit1, unite);
-        // Best and worst are compared in bytes per second, each value with its own unit.
-        const auto startup = settingToInt(IniLit(settings::Download::Startup));
-        const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
-                                *startup <= std::numeric_limits<qint16>::max();
-        const auto m = octetsParSeconde(moyenne, unite);
-        std::optional<double> max, min;
-        if (enregistre) {
-            max = octetsParSeconde(IniLit(settings::Download::DLmax), IniLit(settings::Download::Unit2));
-            min = octetsParSeconde(IniLit(settings::Download::DLmin), IniLit(settings::Download::Unit3));
-        }
-        if (max && min && m) {
-            if (*m > *max) {
-                IniEcrit(settings::Download::DLmax, moyenne);
-                IniEcrit(settings::Download::Unit2, unite);
-            }
-            if (*m < *min) {
-                IniEcrit(settings::Download::DLmin, moyenne);
-                IniEcrit(settings::Download::Unit3, unite);
-            }
-        } else {
-            // No result recorded yet (or none that reads back): this one is best and worst.
+        const MiseAJourRecords r = comparerRecords(
+            {IniLit(settings::Download::Startup), IniLit(settings::Download::DLmax), IniLit(settings::Download::Unit2),
+             IniLit(settings::Download::DLmin), IniLit(settings::Download::Unit3)},
+            moyenne, unite);
+        if (r.premier) {
             IniEcrit(settings::Download::DLmax, moyenne);
             IniEcrit(settings::Download::DLmin, moyenne);
             IniEcrit(settings::Download::Unit2, unite);
             IniEcrit(settings::Download::Unit3, unite);
             IniEcrit(settings::Download::Startup, u"1"_s);
+        }
+        if (r.meilleur) {
+            IniEcrit(settings::Download::DLmax, moyenne);
+            IniEcrit(settings::Download::Unit2, unite);
+        }
+        if (r.pire) {
+            IniEcrit(settings::Download::DLmin, moyenne);
+            IniEcrit(settings::Download::Unit3, unite);
         }
         // A result window still open from an earlier test shows the new figures.
         ui::unloadForm<FrmResult>();
@@ -634,13 +616,13 @@ void FrmDownload::CmdQuit_Click()
 
 void FrmDownload::proxy_Click()
 {
-    FrmProxy->move(9, 4);
+    FrmProxy->move(PlaceProxyVisible);
     FrmProxy->raise();
 }
 
 void FrmDownload::CmdFerme_Click()
 {
-    FrmProxy->move(-667, FrmProxy->y());
+    FrmProxy->move(XProxyCache, FrmProxy->y());
 }
 
 void FrmDownload::CheckP_Click()

@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+constexpr QSize TailleFenetre(367, 189);
+
 ui::Label* valeur(QWidget* parent, const QRect& place, Qt::Alignment alignement,
                   const QColor& couleur = Qt::black)
 {
@@ -34,12 +36,12 @@ FrmResult::FrmResult()
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterScreen);
-    setClientSize(367, 189);
+    setClientSize(TailleFenetre.width(), TailleFenetre.height());
     setCaption(u"Norvane - Test Download"_s);
     const QRect quitter(136, 152, 85, 26);
     ui::SkinLayout skin;
     skin.key = u"kestrim/FrmResult"_s;
-    skin.size = QSize(367, 189);
+    skin.size = TailleFenetre;
     skin.band = 0;
     skin.buttons = {{u"Quit"_s, quitter, u"Fermer"_s, ui::Glyph::Close}};
     skin.fields = {
@@ -53,7 +55,7 @@ FrmResult::FrmResult()
         {QRect(8, 48, 96, 17), u"Maxi :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter},
         {QRect(8, 75, 96, 17), u"Mini :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter},
     };
-    Interfaceresult = new ui::Image(this, QRect(0, 0, 367, 189), ui::skinPicture(skin));
+    Interfaceresult = new ui::Image(this, QRect(QPoint(0, 0), TailleFenetre), ui::skinPicture(skin));
     lblvitessmoy = valeur(this, QRect(136, 21, 65, 17), Qt::AlignRight, QColor(255, 128, 0));
     lblunit1 = valeur(this, QRect(208, 21, 49, 17), Qt::AlignLeft);
     lblvitessmax = valeur(this, QRect(112, 48, 89, 17), Qt::AlignRight, QColor(0, 128, 0));

@@ -160,8 +160,7 @@ QString versionCaption()
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : ui::Form(parent), pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); }),
-      tickCount(&platform::tickCount)
+    : ui::Form(parent), pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); })
 {
     setCaption(QStringLiteral("Norvane"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
@@ -448,15 +447,15 @@ void frmMain::runPasses()
 
         // Tick differences, not ticks, are compared: the count passing 2^31 or wrapping at
         // 2^32 neither ends the wait early nor stalls it.
-        const std::uint32_t start = tickCount();
+        const std::uint32_t start = platform::tickCount();
         const std::uint32_t deadline =
             start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
         for (;;) {
             const std::int32_t left =
-                std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - tickCount()));
+                std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - platform::tickCount()));
             if (ui::waitFor(left, [this] { return bStop || m_restartCycle; }))
                 return;
-            if (static_cast<std::int32_t>(deadline - tickCount()) <= 0)
+            if (static_cast<std::int32_t>(deadline - platform::tickCount()) <= 0)
                 break;
         }
     }

@@ -90,8 +90,6 @@ public:
 
     // One echo of the cycle; mPing's PingHost unless a test puts fixed results here.
     std::function<QString(qint32 size, qint32 ttl)> pingHost;
-    // Millisecond tick count that times the wait; the system's unless a test moves it.
-    std::function<std::uint32_t()> tickCount;
 
     void Form_Initialize() override;
     void Form_Load() override;

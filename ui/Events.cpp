@@ -86,6 +86,12 @@ bool waitUntil(std::uint32_t deadlineTick, const std::function<bool()>& done)
         const auto left = static_cast<std::int32_t>(deadlineTick - platform::tickCount());
         if (left <= 0)
             return false;
+        if (platform::ManualClock* clock = platform::ManualClock::current()) {
+            // A test's clock: the wait takes its time from it, not from the wall.
+            clock->advance(static_cast<std::uint32_t>(left));
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            continue;
+        }
         wake.start(left);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }

@@ -15,6 +15,7 @@ void doEvents();
 // waiting and after every batch of events) or the tick count reaches `deadlineTick`
 // (platform::tickCount() units, wrap-safe). Pending events always run at least once, so a
 // deadline already past still keeps the windows alive. Returns true when `done` ended it.
+// Under a platform::ManualClock the wait sleeps not at all: the clock moves to the deadline.
 bool waitUntil(std::uint32_t deadlineTick, const std::function<bool()>& done = {});
 
 // The same with a deadline `ms` milliseconds from now.

@@ -1,5 +1,5 @@
-// Sizes, rates, times, the request, the response header and the rating, under French
-// regional settings.
+// Sizes, rates, times, the request, the response header, the rating, and the bookkeeping of
+// a test (its ticks, the midnight rule, the best and worst), under French regional settings.
 #include "Down/Debit.h"
 #include "platform/Win1252.h"
 
@@ -40,6 +40,14 @@ private slots:
     void notes();
     void hotesAvecPort_data();
     void hotesAvecPort();
+    void minuit_data();
+    void minuit();
+    void tics_data();
+    void tics();
+    void secondes_data();
+    void secondes();
+    void records_data();
+    void records();
 };
 
 void TstDebit::tailles_data()
@@ -380,6 +388,169 @@ void TstDebit::hotesAvecPort()
     int p = 0;
     QCOMPARE(hoteSansPort(texte, 80, p), hote);
     QCOMPARE(p, port);
+}
+
+void TstDebit::minuit_data()
+{
+    QTest::addColumn<qint32>("debut");
+    QTest::addColumn<double>("maintenant");
+    QTest::addColumn<qint32>("vu");
+    QTest::newRow("same day") << 1000 << 1002.0 << 1000;
+    QTest::newRow("across midnight") << 86399 << 1.2 << -1;
+    QTest::newRow("just before the rounded start") << 1001 << 1000.9 << 1001;
+    QTest::newRow("half a day behind is not midnight") << 43700 << 500.0 << 43700;
+    QTest::newRow("a little more is") << 43700 << 499.9 << -42700;
+    QTest::newRow("start at midnight itself") << 0 << 0.0 << 0;
+}
+
+void TstDebit::minuit()
+{
+    QFETCH(qint32, debut);
+    QFETCH(double, maintenant);
+    QFETCH(qint32, vu);
+    QCOMPARE(debutAvantMinuit(debut, maintenant), vu);
+}
+
+void TstDebit::tics_data()
+{
+    // -1: nothing to show for that figure on this tick.
+    QTest::addColumn<qint32>("debut");
+    QTest::addColumn<double>("maintenant");
+    QTest::addColumn<qint32>("octetsSeconde");
+    QTest::addColumn<qint32>("position"); // bytes written + 1
+    QTest::addColumn<qint32>("taille");
+    QTest::addColumn<qint32>("debutVu");
+    QTest::addColumn<bool>("mesure");
+    QTest::addColumn<bool>("complet");
+    QTest::addColumn<qint32>("moyenne");
+    QTest::addColumn<qint32>("reste");
+    QTest::addColumn<qint32>("instantanee");
+    // 90,000 bytes in 2 s: 45 thousands a second, with 450 Ko left: 10 s more.
+    QTest::newRow("steady") << 1000 << 1002.0 << 45000 << 90000 << 90000 + 450 * 1024 << 1000 << true << false
+                            << 45000 << 10 << 45000;
+    QTest::newRow("across midnight") << 86399 << 1.2 << 0 << 200000 << 10'000'000 << -1 << true << false
+                                     << 90000 << 106 << -1;
+    QTest::newRow("no time yet") << 1001 << 1000.9 << 3000 << 3001 << 1'000'000 << 1001 << true << false << -1
+                                 << -1 << 3000;
+    QTest::newRow("below a thousand a second")
+        << 1000 << 1010.0 << 995 << 9001 << 1'000'000 << 1000 << true << false << -1 << -1 << 1000;
+    QTest::newRow("instantaneous to the nearest 10")
+        << 1000 << 1100.0 << 12345 << 2 << 1'000'000 << 1000 << true << false << -1 << -1 << 12350;
+    QTest::newRow("complete") << 1001 << 1001.9 << 0 << 3001 << 3000 << 1001 << true << true << 3000 << -1
+                              << -1;
+    QTest::newRow("two bytes missing is complete")
+        << 1000 << 1001.0 << 0 << 99 << 100 << 1000 << true << true << 0 << -1 << -1;
+    QTest::newRow("three bytes missing is not")
+        << 1000 << 1001.0 << 0 << 98 << 100 << 1000 << true << false << -1 << -1 << -1;
+    QTest::newRow("complete but no time measured")
+        << 1001 << 1000.9 << 0 << 3001 << 3000 << 1001 << true << false << -1 << -1 << -1;
+    QTest::newRow("slow file completes at 0")
+        << 1000 << 1200.0 << 5 << 1000 << 999 << 1000 << true << true << 0 << -1 << -1;
+    QTest::newRow("time left rounds down")
+        << 1000 << 1001.0 << 0 << 5001 << 9003 << 1000 << true << false << 5000 << 0 << -1;
+    QTest::newRow("no length") << 1000 << 1002.0 << 45000 << 90000 << 0 << 1000 << false << false << -1 << -1
+                               << -1;
+    QTest::newRow("no body yet") << 1000 << 1002.0 << 0 << 0 << 5000 << 1000 << false << false << -1 << -1
+                                 << -1;
+}
+
+void TstDebit::tics()
+{
+    QFETCH(qint32, debut);
+    QFETCH(double, maintenant);
+    QFETCH(qint32, octetsSeconde);
+    QFETCH(qint32, position);
+    QFETCH(qint32, taille);
+    QFETCH(qint32, debutVu);
+    QFETCH(bool, mesure);
+    QFETCH(bool, complet);
+    QFETCH(qint32, moyenne);
+    QFETCH(qint32, reste);
+    QFETCH(qint32, instantanee);
+    const Tic t = calculerTic(debut, maintenant, octetsSeconde, position, taille);
+    const auto ou = [](const std::optional<qint32>& v) { return v.value_or(-1); };
+    QCOMPARE(t.heureDebut, debutVu);
+    QCOMPARE(t.mesure, mesure);
+    QCOMPARE(t.complet, complet);
+    QCOMPARE(ou(t.moyenne), moyenne);
+    QCOMPARE(ou(t.resteSecondes), reste);
+    QCOMPARE(ou(t.instantanee), instantanee);
+}
+
+void TstDebit::secondes_data()
+{
+    QTest::addColumn<QList<int>>("avant"); // hours, minutes, seconds
+    QTest::addColumn<QString>("apres");
+    QTest::newRow("first second") << QList<int>{0, 0, 0} << u"00:00:01"_s;
+    QTest::newRow("a minute") << QList<int>{0, 0, 59} << u"00:01:00"_s;
+    QTest::newRow("an hour") << QList<int>{0, 59, 59} << u"01:00:00"_s;
+    QTest::newRow("no carry") << QList<int>{2, 59, 58} << u"02:59:59"_s;
+}
+
+void TstDebit::secondes()
+{
+    QFETCH(QList<int>, avant);
+    QFETCH(QString, apres);
+    qint16 h = qint16(avant[0]), m = qint16(avant[1]), s = qint16(avant[2]);
+    avancerSeconde(h, m, s);
+    QCOMPARE(formatHeures(h, m, s), apres);
+}
+
+void TstDebit::records_data()
+{
+    QTest::addColumn<QStringList>("lus"); // Startup, DLmax, Unit2, DLmin, Unit3
+    QTest::addColumn<QString>("moyenne");
+    QTest::addColumn<QString>("unite");
+    QTest::addColumn<QString>("attendu"); // first, best, worst, or both, or nothing
+    const QString ko = u" Ko/s"_s, mo = u" Mo/s"_s;
+    QTest::newRow("nothing recorded") << QStringList{{}, {}, {}, {}, {}} << u"58,59"_s << ko << u"premier"_s;
+    QTest::newRow("startup 0") << QStringList{u"0"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
+                               << u"premier"_s;
+    QTest::newRow("startup not a number")
+        << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+    QTest::newRow("startup beyond 16 bits")
+        << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+    QTest::newRow("best not a number")
+        << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+    QTest::newRow("worst not a number")
+        << QStringList{u"1"_s, u"70,00"_s, ko, u"x"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+    QTest::newRow("average not a number")
+        << QStringList{u"1"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"?"_s << ko << u"premier"_s;
+    QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
+                              << u"meilleur"_s;
+    QTest::newRow("new worst") << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << u"58,59"_s << ko
+                               << u"pire"_s;
+    QTest::newRow("between") << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
+                             << QString();
+    QTest::newRow("equal to both") << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << u"58,59"_s << ko
+                                   << QString();
+    QTest::newRow("best below worst: both")
+        << QStringList{u"1"_s, u"10,00"_s, ko, u"20,00"_s, ko} << u"15,00"_s << ko << u"meilleur pire"_s;
+    QTest::newRow("2,34 Mo/s beats 900,00 Ko/s")
+        << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << u"2,34"_s << mo << u"meilleur"_s;
+    QTest::newRow("1000 Bytes/s is below 1,00 Ko/s")
+        << QStringList{u"1"_s, u"5,00"_s, ko, u"1,00"_s, ko} << u"1000"_s << u" Bytes/s"_s << u"pire"_s;
+    QTest::newRow("grouped best read back") << QStringList{u"1"_s, u"1\u00A0171,88"_s, mo, u"10,00"_s, ko}
+                                            << u"1\u00A0171,87"_s << mo << QString();
+    QTest::newRow("zero is the worst")
+        << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << u"0"_s << u" Bytes/s"_s << u"pire"_s;
+}
+
+void TstDebit::records()
+{
+    QFETCH(QStringList, lus);
+    QFETCH(QString, moyenne);
+    QFETCH(QString, unite);
+    QFETCH(QString, attendu);
+    const MiseAJourRecords r = comparerRecords({lus[0], lus[1], lus[2], lus[3], lus[4]}, moyenne, unite);
+    QStringList vu;
+    if (r.premier)
+        vu << u"premier"_s;
+    if (r.meilleur)
+        vu << u"meilleur"_s;
+    if (r.pire)
+        vu << u"pire"_s;
+    QCOMPARE(vu.join(u' '), attendu);
 }
 
 int main(int argc, char** argv)

@@ -1,12 +1,12 @@
 // The download test engine in its window, against a scripted loopback server, with the
-// one-second tick driven by the test and the time of day injected.
+// one-second tick driven by the test and the time of day on a clock moved by hand.
 #include "common/Ini.h"
 #include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
 #include "Down/FrmResult.h"
+#include "platform/Clock.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
-#include "platform/TimeOfDay.h"
 #include "platform/Win1252.h"
 #include "ServeurScripte.h"
 #include "support/FreePort.h"
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<ui::MessageBoxSeam> m_boites;
     std::unique_ptr<ServeurScripte> m_serveur;
     FrmDownload* m_f = nullptr;
-    double m_horloge = 1000.0;
+    std::unique_ptr<platform::ManualClock> m_horloge;
 };
 
 void TstEngine::initTestCase()
@@ -106,8 +106,7 @@ void TstEngine::init()
     m_boites = std::make_unique<ui::MessageBoxSeam>();
     m_serveur = std::make_unique<ServeurScripte>();
     qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(m_serveur->port()));
-    m_horloge = 1000.0;
-    platform::setTimeOfDaySource([this] { return m_horloge; });
+    m_horloge = std::make_unique<platform::ManualClock>(1000.0);
     m_f = ui::form<FrmDownload>();
     QVERIFY(m_f);
 }
@@ -122,7 +121,7 @@ void TstEngine::cleanup()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_f = nullptr;
-    platform::setTimeOfDaySource({});
+    m_horloge.reset();
     m_serveur.reset();
     m_boites.reset();
     m_dossier.reset();
@@ -168,7 +167,7 @@ void TstEngine::recevoir(const QByteArray& bloc)
 
 void TstEngine::tic(double horloge)
 {
-    m_horloge = horloge;
+    m_horloge->setTimeOfDay(horloge);
     m_f->Timer_Seconde_Timer();
 }
 
@@ -494,7 +493,7 @@ void TstEngine::horloge()
     QFETCH(QString, moyenne);
     QFETCH(QString, restant);
     demarrer();
-    m_horloge = debut;
+    m_horloge->setTimeOfDay(debut);
     // Left after the body: 450 Ko for the steady row (45 thousand bytes per second).
     recevoir(entete(octets + 1 + 450 * 1024) + corps(octets));
     QTRY_COMPARE(m_f->PositionEcriture, octets + 1);
@@ -509,7 +508,7 @@ void TstEngine::horloge()
 void TstEngine::completionSansDuree()
 {
     demarrer();
-    m_horloge = 1000.6; // the start rounds up to 1001
+    m_horloge->setTimeOfDay(1000.6); // the start rounds up to 1001
     recevoir(entete(3000) + corps(3000));
     QTRY_COMPARE(m_f->PositionEcriture, 3001);
     tic(1000.9);

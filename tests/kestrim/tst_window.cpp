@@ -3,9 +3,9 @@
 #include "Down/FrmDownload.h"
 #include "Down/FrmHelp.h"
 #include "Down/FrmResult.h"
+#include "platform/Clock.h"
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
-#include "platform/TimeOfDay.h"
 #include "ServeurScripte.h"
 #include "support/PaintedInk.h"
 #include "support/TempProgramFolder.h"
@@ -196,8 +196,7 @@ void TstWindow::tempsLisibles()
     QFETCH(QString, restant);
     ServeurScripte serveur;
     qputenv("NORVANE_DL_HOST", "127.0.0.1:" + QByteArray::number(serveur.port()));
-    double horloge = 1000.0;
-    platform::setTimeOfDaySource([&horloge] { return horloge; });
+    platform::ManualClock horloge(1000.0);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
     f->TxtConnect->setText(u"ADSL 512 K"_s);
@@ -211,7 +210,7 @@ void TstWindow::tempsLisibles()
     QTRY_COMPARE(f->PositionEcriture, recus + 1);
     f->DelaiMax = 32767;
     for (int i = 1; i <= tics; ++i) {
-        horloge = 1000.0 + i;
+        horloge.setTimeOfDay(1000.0 + i);
         f->Timer_Seconde_Timer();
     }
     QCOMPARE(f->lblTpasse->caption(), passe);
@@ -222,7 +221,6 @@ void TstWindow::tempsLisibles()
                  qPrintable(l->caption() + u" painted "_s + QString::number(ink.rect.width()) + u" wide"_s));
     }
     ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-temps.png"_s);
-    platform::setTimeOfDaySource({});
 }
 
 // Every caption of the size, rate and time block painted whole, and clear of its value and

@@ -2,6 +2,7 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
+#include "platform/Clock.h"
 #include "ui/Events.h"
 #include "ui/Image.h"
 #include "ui/TextBox.h"
@@ -170,19 +171,16 @@ void TstPingWait::tickCountPassingItsLimits_data()
 
 void TstPingWait::tickCountPassingItsLimits()
 {
-    // A tick count that starts just below the limit and runs with real time.
+    // A tick count that starts just below the limit; each wait moves it on to its deadline.
     QFETCH(quint32, start);
-    QElapsedTimer clock;
-    clock.start();
-    m_win->tickCount = [&] { return start + static_cast<std::uint32_t>(clock.elapsed()); };
+    platform::ManualClock clock(0.0, start);
     m_win->cConfig->Delay = 60;
     m_echoes.results = QStringList(4, QStringLiteral("5 ms"));
     m_win->bStop = true;
     m_win->resumePing();
     // Three full waits, across the limit: neither cut short nor stalled.
     QCOMPARE(m_echoes.calls, 4);
-    QVERIFY2(clock.elapsed() >= 175, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(clock.tick() - start, 3u * 60u);
 }
 
 QTEST_MAIN(TstPingWait)
