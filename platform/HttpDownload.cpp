@@ -10,14 +10,49 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform
 {
 
 namespace
 {
 
-// Kept small so a slow reader holds little of a large body in memory.
-constexpr qint64 ReplyBufferSize = 512 * 1024;
+// What the network thread may hold ahead of us: enough to keep it reading while we write,
+// small enough that a slow disk holds little of a large body in memory.
+constexpr qint64 ReplyBufferSize = 4 * 1024 * 1024;
+// One read from the reply and one write to the file. Each read of a limited reply wakes the
+// network thread, and each write is a system call: both are paid per chunk, not per block.
+constexpr qint64 ChunkSize = 256 * 1024;
+// The disk starts on the body this far behind the network, so that little is left to wait
+// for once the last byte has come.
+constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+
+// Waits until the file's bytes are on the disk while the caller's events run: a large body
+// can take the disk a while, and the window must not freeze meanwhile.
+bool syncToDisk(int handle, DownloadObserver& observer)
+{
+    std::atomic<bool> done = false;
+    bool synced = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        synced = ::fdatasync(handle) == 0;
+        done = true;
+    }));
+    // The thread's end posts an event here, which ends the wait below.
+    QObject wake;
+    QObject::connect(worker.get(), &QThread::finished, &wake, [] {}, Qt::QueuedConnection);
+    worker->start();
+    while (!done)
+        observer.waitFor(tickCount() + DownloadStallMs, [&done] { return done.load(); });
+    worker->wait();
+    return synced;
+}
 
 struct Ending {
     DownloadObserver& observer;
@@ -65,27 +100,40 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     if (!reply->hasRawHeader("Content-Length"))
         return fail();
     bool converted = false;
-    const qint32 length = reply->rawHeader("Content-Length").trimmed().toInt(&converted);
+    // After a redirect the reply may still hold the first answer's headers, joined by commas
+    // before the final answer's own: the length of the body that comes is the last one.
+    const qint32 length = reply->rawHeader("Content-Length").split(',').constLast().trimmed().toInt(&converted);
     if (!converted || length < 0)
         return fail();
     observer.lengthKnown(length);
 
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    // Chunks go to the file as they are: a second buffer would only copy them once more.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
 
-    char block[DownloadBlockSize];
+    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
     qint64 total = 0;
+    qint64 writtenBack = 0;
     for (;;) {
         if (!reply)
             return fail();
-        if (reply->bytesAvailable() > 0) {
-            const qint64 n = reply->read(block, sizeof block);
-            if (n < 0 || file.write(block, n) != n)
+        if (const qint64 available = reply->bytesAvailable(); available > 0) {
+            // All that has come, at most a chunk at once; it is stored before it is shown.
+            const qint64 n = reply->read(chunk.get(), qMin(available, ChunkSize));
+            if (n < 0 || file.write(chunk.get(), n) != n)
                 return fail();
             total += n;
-            observer.received(int(n));
-            observer.betweenBlocks();
+            if (total - writtenBack >= WritebackStep) {
+                // Only a hint: the final sync below still waits for every byte.
+                ::sync_file_range(file.handle(), writtenBack, total - writtenBack, SYNC_FILE_RANGE_WRITE);
+                writtenBack = total;
+            }
+            // The user follows the transfer block by block, the window's events between two blocks.
+            for (qint64 shown = 0; shown < n; shown += DownloadBlockSize) {
+                observer.received(int(qMin<qint64>(DownloadBlockSize, n - shown)));
+                observer.betweenBlocks();
+            }
             continue;
         }
         if (reply->isFinished())
@@ -99,6 +147,9 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     const bool whole = reply->error() == QNetworkReply::NoError ||
                        (reply->error() >= QNetworkReply::ContentAccessDenied && total == length);
     if (!whole || total != length)
+        return fail();
+    // The body replaces the target only once it is safe on the disk.
+    if (!syncToDisk(file.handle(), observer))
         return fail();
     return file.commit();
 }

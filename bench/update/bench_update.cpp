@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const qint64 taille = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 200) * 1024 * 1024;
+    const int essais = qMax(1, argc > 2 ? QByteArray(argv[2]).toInt() : 5);
     testsupport::NginxPeer nginx;
     {
         QFile f(nginx.rootFolder() + u"/gros.bin"_s);
@@ -35,9 +38,10 @@ int main(int argc, char** argv)
     const QString cible = dossier.filePath(u"gros.bin"_s);
     Fenêtre fenetre; // never loaded: only its downloader and progress bar are used
 
-    double curlMeilleur = 0, norvaneMeilleur = 0;
+    // Medians: the machine may be shared, and one quiet or busy moment says little.
+    std::vector<double> curls, norvanes, rapports;
     qint64 pirePause = 0;
-    for (int essai = 0; essai < 3; ++essai) {
+    for (int essai = 0; essai < essais; ++essai) {
         QElapsedTimer t;
         t.start();
         const int rc = QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, cible, url});
@@ -59,17 +63,26 @@ int main(int argc, char** argv)
         t.restart();
         const bool ok = fenetre.TéléchargeFichier(url, cible);
         const double norvane = taille / 1048576.0 / (t.nsecsElapsed() / 1e9);
+        // The last stretch, after the last tick, counts too: the file is finished there.
+        pause = qMax(pause, horloge.elapsed() - dernier);
         tic.stop();
         if (!ok || QFileInfo(cible).size() != taille)
             return 3;
         QFile::remove(cible);
         std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), longest event gap %lld ms\n", essai + 1, curl,
                     norvane, norvane / curl, pause);
-        curlMeilleur = qMax(curlMeilleur, curl);
-        norvaneMeilleur = qMax(norvaneMeilleur, norvane);
+        curls.push_back(curl);
+        norvanes.push_back(norvane);
+        rapports.push_back(norvane / curl);
         pirePause = qMax(pirePause, pause);
     }
-    std::printf("best: curl %.0f MiB/s, updater %.0f MiB/s: %.2f x curl (target 0.8); longest gap %lld ms (target < 50)\n",
-                curlMeilleur, norvaneMeilleur, norvaneMeilleur / curlMeilleur, pirePause);
-    return norvaneMeilleur >= 0.8 * curlMeilleur && pirePause < 50 ? 0 : 4;
+    auto mediane = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double rapport = mediane(rapports);
+    std::printf("median of %d: curl %.0f MiB/s, updater %.0f MiB/s, %.2f x curl run by run (target 0.8); "
+                "longest gap %lld ms (target < 50)\n",
+                essais, mediane(curls), mediane(norvanes), rapport, pirePause);
+    return rapport >= 0.8 && pirePause < 50 ? 0 : 4;
 }
