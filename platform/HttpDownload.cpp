@@ -10,10 +10,11 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <QThread>
-
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,25 +35,86 @@ constexpr qint64 ChunkSize = 256 * 1024;
 // for once the last byte has come.
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
 
-// Waits until the file's bytes are on the disk while the caller's events run: a large body
-// can take the disk a while, and the window must not freeze meanwhile.
-bool syncToDisk(int handle, DownloadObserver& observer)
+// Puts the file's bytes on the disk behind the transfer, on a thread of its own: a busy disk
+// can hold a write-back request or a sync for a long time, and the window must not wait.
+class DiskFlusher
 {
-    std::atomic<bool> done = false;
-    bool synced = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        synced = ::fdatasync(handle) == 0;
-        done = true;
-    }));
-    // The thread's end posts an event here, which ends the wait below.
-    QObject wake;
-    QObject::connect(worker.get(), &QThread::finished, &wake, [] {}, Qt::QueuedConnection);
-    worker->start();
-    while (!done)
-        observer.waitFor(tickCount() + DownloadStallMs, [&done] { return done.load(); });
-    worker->wait();
-    return synced;
-}
+public:
+    explicit DiskFlusher(int handle) : m_handle(handle), m_thread([this] { run(); }) {}
+    ~DiskFlusher()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_more.notify_one();
+        m_thread.join();
+    }
+    // The file now holds `total` bytes.
+    void written(qint64 total)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_written = total;
+            if (total - m_announced < WritebackStep)
+                return;
+            m_announced = total;
+            m_due = true;
+        }
+        m_more.notify_one();
+    }
+    // Waits until every byte is on the disk, the observer's events running meanwhile.
+    bool finish(DownloadObserver& observer)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_finishing = true;
+        }
+        m_more.notify_one();
+        while (!m_done)
+            observer.waitFor(tickCount() + DownloadStallMs, [this] { return m_done.load(); });
+        return m_synced;
+    }
+
+private:
+    void run()
+    {
+        qint64 started = 0;
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_more.wait(lock, [this] { return m_stop || m_finishing || m_due; });
+            if (m_stop)
+                return;
+            if (m_finishing)
+                break;
+            m_due = false;
+            const qint64 upTo = m_written;
+            lock.unlock();
+            // Only a start: the sync at the end still waits for every byte.
+            ::sync_file_range(m_handle, started, upTo - started, SYNC_FILE_RANGE_WRITE);
+            started = upTo;
+            lock.lock();
+        }
+        lock.unlock();
+        m_synced = ::fdatasync(m_handle) == 0;
+        m_done = true;
+        // Ends the caller's wait, which sleeps until an event comes.
+        QMetaObject::invokeMethod(&m_wake, [] {}, Qt::QueuedConnection);
+    }
+
+    const int m_handle;
+    std::mutex m_lock;
+    std::condition_variable m_more;
+    qint64 m_written = 0;
+    qint64 m_announced = 0;
+    bool m_due = false;
+    bool m_finishing = false;
+    bool m_stop = false;
+    bool m_synced = false;
+    std::atomic<bool> m_done = false;
+    QObject m_wake;
+    std::thread m_thread; // last: it starts once the members above exist
+};
 
 struct Ending {
     DownloadObserver& observer;
@@ -113,8 +175,8 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
         return fail();
 
     const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    DiskFlusher flusher(file.handle()); // ends before the file closes
     qint64 total = 0;
-    qint64 writtenBack = 0;
     for (;;) {
         if (!reply)
             return fail();
@@ -124,11 +186,7 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
             if (n < 0 || file.write(chunk.get(), n) != n)
                 return fail();
             total += n;
-            if (total - writtenBack >= WritebackStep) {
-                // Only a hint: the final sync below still waits for every byte.
-                ::sync_file_range(file.handle(), writtenBack, total - writtenBack, SYNC_FILE_RANGE_WRITE);
-                writtenBack = total;
-            }
+            flusher.written(total);
             // The user follows the transfer block by block, the window's events between two blocks.
             for (qint64 shown = 0; shown < n; shown += DownloadBlockSize) {
                 observer.received(int(qMin<qint64>(DownloadBlockSize, n - shown)));
@@ -149,7 +207,7 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     if (!whole || total != length)
         return fail();
     // The body replaces the target only once it is safe on the disk.
-    if (!syncToDisk(file.handle(), observer))
+    if (!flusher.finish(observer))
         return fail();
     return file.commit();
 }
