@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
     const QString cible = dossier.filePath(u"gros.bin"_s);
     Fenêtre fenetre; // never loaded: only its downloader and progress bar are used
 
+    // A first fetch, not counted, so that the first timed one does not pay for nginx's first reads.
+    if (QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, u"/dev/null"_s, url}) != 0)
+        return 2;
+
     // Medians: the machine may be shared, and one quiet or busy moment says little.
     std::vector<double> curls, norvanes, rapports;
     qint64 pirePause = 0;
@@ -50,27 +56,37 @@ int main(int argc, char** argv)
             return 2;
         QFile::remove(cible);
 
-        qint64 dernier = 0, pause = 0;
-        QElapsedTimer horloge;
-        QTimer tic;
-        QObject::connect(&tic, &QTimer::timeout, &tic, [&] {
-            const qint64 n = horloge.elapsed();
-            pause = qMax(pause, n - dernier);
-            dernier = n;
-        });
-        tic.start(1);
-        horloge.start();
+        // Longest stretch without a window event while `travail` runs, the last one included.
+        auto pauseMax = [](const std::function<void()>& travail) {
+            qint64 dernier = 0, pause = 0;
+            QElapsedTimer horloge;
+            QTimer tic;
+            QObject::connect(&tic, &QTimer::timeout, &tic, [&] {
+                const qint64 n = horloge.elapsed();
+                pause = qMax(pause, n - dernier);
+                dernier = n;
+            });
+            tic.start(1);
+            horloge.start();
+            travail();
+            return qMax(pause, horloge.elapsed() - dernier);
+        };
+        bool ok = false;
         t.restart();
-        const bool ok = fenetre.TéléchargeFichier(url, cible);
+        const qint64 pause = pauseMax([&] { ok = fenetre.TéléchargeFichier(url, cible); });
+        const qint64 duree = t.elapsed();
         const double norvane = taille / 1048576.0 / (t.nsecsElapsed() / 1e9);
-        // The last stretch, after the last tick, counts too: the file is finished there.
-        pause = qMax(pause, horloge.elapsed() - dernier);
-        tic.stop();
+        // The same timer in an idle loop for as long: what the machine's other load alone costs.
+        const qint64 pauseAuRepos = pauseMax([duree] {
+            QEventLoop boucle;
+            QTimer::singleShot(duree, &boucle, &QEventLoop::quit);
+            boucle.exec();
+        });
         if (!ok || QFileInfo(cible).size() != taille)
             return 3;
         QFile::remove(cible);
-        std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), longest event gap %lld ms\n", essai + 1, curl,
-                    norvane, norvane / curl, pause);
+        std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), longest event gap %lld ms (idle loop: %lld ms)\n",
+                    essai + 1, curl, norvane, norvane / curl, pause, pauseAuRepos);
         curls.push_back(curl);
         norvanes.push_back(norvane);
         rapports.push_back(norvane / curl);
