@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -11,6 +13,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -96,10 +99,11 @@ private:
             lock.lock();
         }
         lock.unlock();
-        m_synced = ::fdatasync(m_handle) == 0;
+        // A file system that cannot sync says so with EINVAL: the bytes are then as safe as it makes them.
+        m_synced = ::fdatasync(m_handle) == 0 || errno == EINVAL;
         m_done = true;
         // Ends the caller's wait, which sleeps until an event comes.
-        QMetaObject::invokeMethod(&m_wake, [] {}, Qt::QueuedConnection);
+        QCoreApplication::postEvent(&m_wake, new QEvent(QEvent::User));
     }
 
     const int m_handle;
@@ -164,7 +168,8 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     bool converted = false;
     // After a redirect the reply may still hold the first answer's headers, joined by commas
     // before the final answer's own: the length of the body that comes is the last one.
-    const qint32 length = reply->rawHeader("Content-Length").split(',').constLast().trimmed().toInt(&converted);
+    const qint32 length =
+        reply->rawHeader("Content-Length").split(',').constLast().trimmed().toInt(&converted);
     if (!converted || length < 0)
         return fail();
     observer.lengthKnown(length);

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         if (!ok || QFileInfo(cible).size() != taille)
             return 3;
         QFile::remove(cible);
-        std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), longest event gap %lld ms (idle loop: %lld ms)\n",
+        std::printf("run %d: curl %.0f MiB/s, updater %.0f MiB/s (%.2f x), "
+                    "longest event gap %lld ms (idle loop: %lld ms)\n",
                     essai + 1, curl, norvane, norvane / curl, pause, pauseAuRepos);
         curls.push_back(curl);
         norvanes.push_back(norvane);
