@@ -26,7 +26,7 @@ public:
     virtual void betweenBlocks() {}
 };
 
-// Size of one read of the body.
+// The unit in which the caller sees the body arrive: one received() and one betweenBlocks() each.
 constexpr int DownloadBlockSize = 2048;
 // A transfer that receives nothing for this long fails.
 constexpr int DownloadStallMs = 60000;
