@@ -165,10 +165,15 @@ private slots:
             QCOMPARE(saved.readAll(), good);
             saved.close();
         }
-        // The next save replaces it.
+        // The next save replaces it. A new file takes the name: a reader that opened the old
+        // one still reads it whole, which a truncating rewrite in place would not leave.
+        QFile reader(folder.filePath(u"pc.dat"_s));
+        QVERIFY(reader.open(QIODevice::ReadOnly));
         c.tMax = 500;
         QVERIFY(c.SaveParams());
         QCOMPARE(entries(), QStringList{u"pc.dat"_s});
+        QCOMPARE(reader.readAll(), good);
+        reader.close();
         ccConfig back(folder.path());
         back.LoadParams();
         QCOMPARE(back.tMax, 500);
