@@ -1,4 +1,3 @@
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmAbout.h"
 #include "Norvane/Frminfo1.h"
@@ -92,10 +91,7 @@ void TstFrmMainCommands::cleanup()
     for (ui::Form* f : ui::loadedForms())
         if (f != m_win.get())
             f->unload();
-    const bool quit = m_win && !m_win->isFormLoaded();
     m_win.reset();
-    if (quit)
-        testsupport::clearQuitState();
     m_boxes.reset();
     m_env.reset();
 }
@@ -238,8 +234,7 @@ void TstFrmMainCommands::updateWithNotice()
     QFETCH(bool, starts);
     // Found without regard to case, as the shipped name differs.
     const QString marker = writeScript(QStringLiteral("update.exe"));
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), help);
     loadWindow();
     m_win->cConfig->tMax = 321;
     clickAt(centre(400, 245, 65, 20));
@@ -258,8 +253,7 @@ void TstFrmMainCommands::updateWithNotice()
 
 void TstFrmMainCommands::updaterThatCannotStartKeepsTheMonitor()
 {
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
     loadWindow();
     clickAt(centre(400, 245, 65, 20));
     QCOMPARE(m_boxes->count(), 1);
@@ -335,8 +329,7 @@ void TstFrmMainCommands::noticesOpenNotModal()
     QFETCH(QPoint, place);
     QFETCH(QString, notice);
     QFETCH(bool, topmost);
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
     loadWindow();
     m_win->show();
     clickAt(place); // returns at once: not modal
@@ -446,8 +439,7 @@ void TstFrmMainCommands::trayMenuEntries()
     QFETCH(QString, started);
     QFETCH(bool, ends);
     const QString marker = started.isEmpty() ? QString() : writeScript(started);
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
     loadWindow();
     m_win->IP->setCaption(QStringLiteral(" 198.51.100.7 "));
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
