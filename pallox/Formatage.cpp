@@ -28,29 +28,29 @@ quint16 ConvertitPort(quint32 port)
 QString NomEtatTCP(quint32 etat)
 {
     switch (etat) {
-    case 1:
+    case platform::TcpClosed:
         return QStringLiteral("CLOSED");
-    case 2:
+    case platform::TcpListen:
         return QStringLiteral("LISTEN");
-    case 3:
+    case platform::TcpSynSent:
         return QStringLiteral("SYN_SENT");
-    case 4:
+    case platform::TcpSynRcvd:
         return QStringLiteral("SYN_RCVD");
-    case 5:
+    case platform::TcpEstab:
         return QStringLiteral("ESTAB");
-    case 6:
+    case platform::TcpFinWait1:
         return QStringLiteral("FIN_WAIT1");
-    case 7:
+    case platform::TcpFinWait2:
         return QStringLiteral("FIN_WAIT2");
-    case 8:
+    case platform::TcpCloseWait:
         return QStringLiteral("CLOSE_WAIT");
-    case 9:
+    case platform::TcpClosing:
         return QStringLiteral("CLOSING");
-    case 10:
+    case platform::TcpLastAck:
         return QStringLiteral("LAST_ACK");
-    case 11:
+    case platform::TcpTimeWait:
         return QStringLiteral("TIME_WAIT");
-    case 12:
+    case platform::TcpDeleteTcb:
         return QStringLiteral("DELETE_TCB");
     default:
         return QString();

@@ -34,15 +34,14 @@ public:
     int requestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }
 
-    // Most bytes of a reply that OpenURL keeps (1 KB unless set: far above any address).
+    // Most bytes of a reply that OpenURL keeps (1 KB: far above any address).
     qint64 maxBodySize() const { return m_maxBody; }
-    void setMaxBodySize(qint64 bytes) { m_maxBody = qMax<qint64>(bytes, 1); }
 
 private:
     QNetworkAccessManager* m_network;
     int m_inFlight = 0;
     int m_timeoutMs = 10000;
-    qint64 m_maxBody = 1024;
+    const qint64 m_maxBody = 1024;
 };
 
 } // namespace platform

@@ -182,9 +182,7 @@ bool ipv6OnlyByDefault()
 // a dual-stack one could not share it. Otherwise it is taken to carry IPv4.
 void settleAnyIpv6(SocketProtocol protocol, const std::vector<KernelSocket>& ipv4, std::vector<KernelSocket>& ipv6)
 {
-    constexpr int tcpListen = 10;
-    constexpr int udpUnconnected = 7;
-    const int bound = protocol == SocketProtocol::Tcp ? tcpListen : udpUnconnected;
+    const int bound = protocol == SocketProtocol::Tcp ? KernelListen : KernelClose; // UDP: not connected
     bool defaultOnly = false, defaultRead = false;
     std::erase_if(ipv6, [&](KernelSocket& s) {
         if (!s.anyIpv6)

@@ -24,6 +24,23 @@ struct KernelSocket {
 
 enum class SocketProtocol { Tcp, Udp };
 
+// The kernel's TCP states as its lists give them. A UDP socket is listed as established when
+// connected and as closed otherwise.
+enum KernelTcpState : int {
+    KernelEstablished = 1,
+    KernelSynSent = 2,
+    KernelSynRecv = 3,
+    KernelFinWait1 = 4,
+    KernelFinWait2 = 5,
+    KernelTimeWait = 6,
+    KernelClose = 7,
+    KernelCloseWait = 8,
+    KernelLastAck = 9,
+    KernelListen = 10,
+    KernelClosing = 11,
+    KernelNewSynRecv = 12,
+};
+
 // Parses the text of /proc/net/tcp, udp, tcp6 or udp6 (header line first). Lines that do
 // not have the expected fields are skipped, and so are IPv6 sockets that cannot carry IPv4.
 std::vector<KernelSocket> parseProcNet(QByteArrayView text);

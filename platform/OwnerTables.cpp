@@ -32,29 +32,29 @@ quint16 portValue(quint32 field)
 quint32 tcpStateCode(int kernelState)
 {
     switch (kernelState) {
-    case 1:
+    case KernelEstablished:
         return TcpEstab;
-    case 2:
+    case KernelSynSent:
         return TcpSynSent;
-    case 3:
+    case KernelSynRecv:
         return TcpSynRcvd;
-    case 4:
+    case KernelFinWait1:
         return TcpFinWait1;
-    case 5:
+    case KernelFinWait2:
         return TcpFinWait2;
-    case 6:
+    case KernelTimeWait:
         return TcpTimeWait;
-    case 7:
+    case KernelClose:
         return TcpClosed;
-    case 8:
+    case KernelCloseWait:
         return TcpCloseWait;
-    case 9:
+    case KernelLastAck:
         return TcpLastAck;
-    case 10:
+    case KernelListen:
         return TcpListen;
-    case 11:
+    case KernelClosing:
         return TcpClosing;
-    case 12:
+    case KernelNewSynRecv:
         return TcpSynRcvd; // a connection request not yet accepted
     default:
         return 0;

@@ -72,10 +72,8 @@ void Image::paintEvent(QPaintEvent*)
 
 void Image::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
         m_pressed = true;
-    emit MouseDown(mouseButtonState(event->button()), shiftState(event->modifiers()), at.x(), at.y());
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event)
@@ -84,15 +82,13 @@ void Image::mouseReleaseEvent(QMouseEvent* event)
     const bool click = event->button() == Qt::LeftButton && m_pressed && rect().contains(at);
     if (event->button() == Qt::LeftButton)
         m_pressed = false;
-    emit MouseUp(mouseButtonState(event->button()), shiftState(event->modifiers()), at.x(), at.y());
     if (click && isEnabled())
         emit Click();
 }
 
-void Image::mouseDoubleClickEvent(QMouseEvent* event)
+void Image::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (event->button() == Qt::LeftButton)
-        emit DblClick();
+    // The second press of a double click is no press: its release is no second Click.
 }
 
 void Image::mouseMoveEvent(QMouseEvent* event)

@@ -27,9 +27,6 @@ public:
 
 signals:
     void Click();
-    void DblClick();
-    void MouseDown(int button, int shift, int x, int y);
-    void MouseUp(int button, int shift, int x, int y);
     void MouseMove(int button, int shift, int x, int y);
 
 protected:

@@ -25,12 +25,6 @@ void ProgressBar::setValue(int value)
     update();
 }
 
-void ProgressBar::setFillColor(const QColor& colour)
-{
-    m_fill = colour;
-    update();
-}
-
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -18,7 +18,6 @@ public:
     int value() const { return m_value; }
     // Kept within 0..max.
     void setValue(int value);
-    void setFillColor(const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,7 +25,7 @@ protected:
 private:
     int m_max = 100;
     int m_value = 0;
-    QColor m_fill{0, 104, 196};
+    const QColor m_fill{0, 104, 196};
 };
 
 } // namespace ui

@@ -32,12 +32,6 @@ void SpinButton::setValue(int value)
     emit Change();
 }
 
-void SpinButton::setRange(int min, int max)
-{
-    m_min = min;
-    m_max = max;
-}
-
 void SpinButton::setBackColor(const QColor& colour)
 {
     m_back = colour;

@@ -21,9 +21,7 @@ public:
     void setValue(int value);
     int min() const { return m_min; }
     int max() const { return m_max; }
-    void setRange(int min, int max);
     int smallChange() const { return m_step; }
-    void setSmallChange(int step) { m_step = step; }
     void setBackColor(const QColor& colour);
 
     // What a press on the upper (raising) or lower (lowering) arrow does.

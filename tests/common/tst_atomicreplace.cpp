@@ -109,8 +109,14 @@ private slots:
             QCOMPARE(entries(), (QStringList{lock, tmp, fileName}));
         }
 
-        // The next writer is not hindered by what the killed ones left, and takes it away.
+        // The next writer is not hindered by what the killed ones left, and takes it away. A
+        // new file takes the name: a reader that opened the old one still reads it whole,
+        // which a truncating rewrite in place would not leave.
+        QFile reader(file);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
         QVERIFY(writeOnce(fileName, folder.path(), 1));
+        QCOMPARE(reader.readAll(), old);
+        reader.close();
         QCOMPARE(readBack(fileName, folder.path()), 1);
         QVERIFY(readBytes(file).contains(keptPart));
         QCOMPARE(entries(), (QStringList{lock, fileName}));

@@ -1,12 +1,8 @@
 #pragma once
 // Shared fixture of the dialogs tests: a temporary program folder, a closed site host, the
 // message-box seam, and helpers to drive timers and read settings back.
-#include "platform/ProfileString.h"
 #include "support/EnvSetting.h"
-#include "support/FreePort.h"
-#include "support/QuitState.h"
-#include "support/TempProgramFolder.h"
-#include "ui/Form.h"
+#include "support/WindowFixture.h"
 #include "ui/MessageBox.h"
 #include "ui/Render.h"
 #include "ui/Timer.h"
@@ -27,34 +23,12 @@ inline const QStringList kCompanions = {QStringLiteral("kestrim.exe"), QStringLi
 
 using EnvSetting = testsupport::EnvSetting;
 
-// A runtime folder of the test's own, where the running-copy claims are kept: they neither
-// meet a monitor the user runs nor stay behind in the shared temporary folder.
-class RuntimeFolder
-{
-public:
-    RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path())); }
-    ~RuntimeFolder() { qunsetenv("XDG_RUNTIME_DIR"); }
+using testsupport::RuntimeFolder;
 
-private:
-    QTemporaryDir m_dir;
-};
+inline void unloadAll() { testsupport::unloadAllForms(); }
 
-// Unloads every window still loaded and releases them, so each test starts clean.
-inline void unloadAll()
-{
-    const auto forms = ui::loadedForms();
-    for (ui::Form* f : forms)
-        f->unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    testsupport::clearQuitState();
-}
-
-struct Fixture {
-    testsupport::TempProgramFolder folder;
-    // The public-address query meets a closed port at once.
-    EnvSetting site{"NORVANE_SITE_HOST", testsupport::closedLoopbackHost()};
+// The public-address query meets a closed port at once.
+struct Fixture : testsupport::WindowFixture {
     ui::MessageBoxSeam boxes;
 
     Fixture()
@@ -65,18 +39,9 @@ struct Fixture {
             "[Download]\r\nConnexion=ADSL 512 K\r\nHelp=1\r\n[Palloxs]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n"
             "[Update]\r\nHelp=1\r\n");
     }
+    // While the message-box seam still answers.
     ~Fixture() { unloadAll(); }
 
-    QString path(const QString& name) const { return folder.filePath(name); }
-    void writeIni(const QByteArray& bytes) const { folder.writeFile(QStringLiteral("config.ini"), bytes); }
-    QByteArray iniBytes() const { return folder.readFile(QStringLiteral("config.ini")); }
-    QString ini(const QString& section, const QString& key) const
-    {
-        QString out;
-        platform::getPrivateProfileString(section, key, QStringLiteral("<absent>"), out, 400,
-                                          path(QStringLiteral("config.ini")));
-        return out;
-    }
     void writeCompanions() const
     {
         for (const QString& f : kCompanions)

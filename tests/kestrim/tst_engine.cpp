@@ -10,7 +10,7 @@
 #include "platform/Win1252.h"
 #include "ServeurScripte.h"
 #include "support/FreePort.h"
-#include "support/TempProgramFolder.h"
+#include "support/WindowFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Events.h"
@@ -52,7 +52,6 @@ class TstEngine : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -83,25 +82,19 @@ private:
     void tic(double horloge);
     bool enCours() const { return m_f->CmdStop->isEnabled(); }
 
-    QTemporaryDir m_runtime;
-    std::unique_ptr<testsupport::TempProgramFolder> m_dossier;
+    testsupport::RuntimeFolder m_runtime;
+    std::unique_ptr<testsupport::WindowFixture> m_fx;
     std::unique_ptr<ui::MessageBoxSeam> m_boites;
     std::unique_ptr<ServeurScripte> m_serveur;
     FrmDownload* m_f = nullptr;
     std::unique_ptr<platform::ManualClock> m_horloge;
 };
 
-void TstEngine::initTestCase()
-{
-    // The single-instance claim and the locks of this test stay apart from any other run.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-}
-
 void TstEngine::init()
 {
-    m_dossier = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_dossier->isValid());
-    QVERIFY(m_dossier->writeFile(u"Norvane.exe"_s, "x"));
+    m_fx = std::make_unique<testsupport::WindowFixture>();
+    QVERIFY(m_fx->isValid());
+    QVERIFY(m_fx->folder.writeFile(u"Norvane.exe"_s, "x"));
     ecrire(u"Help"_s, u"0"_s);
     m_boites = std::make_unique<ui::MessageBoxSeam>();
     m_serveur = std::make_unique<ServeurScripte>();
@@ -124,14 +117,14 @@ void TstEngine::cleanup()
     m_horloge.reset();
     m_serveur.reset();
     m_boites.reset();
-    m_dossier.reset();
+    m_fx.reset();
     qunsetenv("NORVANE_DL_HOST");
 }
 
 // The value as it stands in the file, blanks included (readers trim them).
 QString TstEngine::lire(const QString& key)
 {
-    const QStringList lignes = platform::fromWin1252(m_dossier->readFile(u"config.ini"_s)).split(u'\n');
+    const QStringList lignes = platform::fromWin1252(m_fx->folder.readFile(u"config.ini"_s)).split(u'\n');
     bool section = false;
     for (QString l : lignes) {
         l.remove(u'\r');
@@ -145,7 +138,7 @@ QString TstEngine::lire(const QString& key)
 
 void TstEngine::ecrire(const QString& key, const QString& value)
 {
-    platform::writePrivateProfileString(u"Download"_s, key, value, m_dossier->filePath(u"config.ini"_s));
+    m_fx->setIni(u"Download"_s, key, value);
 }
 
 void TstEngine::demarrer(const QString& type)
@@ -243,7 +236,7 @@ void TstEngine::reception()
     QFETCH(Blocs, blocs);
     QFETCH(bool, mesure);
     // An older, longer file must not leave its tail behind.
-    QVERIFY(m_dossier->writeFile(u"test/dl/512.rnd.html"_s, QByteArray(5000, 'z')));
+    QVERIFY(m_fx->folder.writeFile(u"test/dl/512.rnd.html"_s, QByteArray(5000, 'z')));
     demarrer();
     for (const QByteArray& b : blocs)
         recevoir(b);
@@ -263,7 +256,7 @@ void TstEngine::reception()
     tic(1002.0); // 3001 bytes in 2 s: 1 in whole thousands
     QVERIFY(!enCours());
     QVERIFY(ui::isLoaded<FrmResult>());
-    QCOMPARE(m_dossier->readFile(u"test/dl/512.rnd.html"_s), corps(3000));
+    QCOMPARE(m_fx->folder.readFile(u"test/dl/512.rnd.html"_s), corps(3000));
     QCOMPARE(m_f->lblRecu->caption(), u"2,93 Ko"_s);
     QCOMPARE(m_f->lblVitesseM->caption(), u"1000"_s);
     QCOMPARE(lire(u"DLmoy"_s), u"1000"_s);
@@ -398,7 +391,7 @@ void TstEngine::portProxy()
 
 void TstEngine::dossierAbsent()
 {
-    QVERIFY(QDir(m_dossier->filePath(u"test"_s)).removeRecursively());
+    QVERIFY(QDir(m_fx->folder.filePath(u"test"_s)).removeRecursively());
     demarrer();
     recevoir(entete(100) + corps(100));
     QVERIFY(!enCours());

@@ -8,7 +8,7 @@
 #include "platform/TcpClient.h"
 #include "ServeurScripte.h"
 #include "support/PaintedInk.h"
-#include "support/TempProgramFolder.h"
+#include "support/WindowFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Events.h"
@@ -33,7 +33,6 @@ class TstWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -64,21 +63,16 @@ private:
     QString lire(const QString& section, const QString& key);
     void ecrire(const QString& key, const QString& value);
 
-    QTemporaryDir m_runtime;
-    std::unique_ptr<testsupport::TempProgramFolder> m_dossier;
+    testsupport::RuntimeFolder m_runtime;
+    std::unique_ptr<testsupport::WindowFixture> m_fx;
     std::unique_ptr<ui::MessageBoxSeam> m_boites;
 };
 
-void TstWindow::initTestCase()
-{
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-}
-
 void TstWindow::init()
 {
-    m_dossier = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_dossier->isValid());
-    QVERIFY(m_dossier->writeFile(u"Norvane.exe"_s, "x"));
+    m_fx = std::make_unique<testsupport::WindowFixture>();
+    QVERIFY(m_fx->isValid());
+    QVERIFY(m_fx->folder.writeFile(u"Norvane.exe"_s, "x"));
     ecrire(u"Help"_s, u"0"_s);
     m_boites = std::make_unique<ui::MessageBoxSeam>();
 }
@@ -94,21 +88,18 @@ void TstWindow::cleanup()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_boites.reset();
-    m_dossier.reset();
+    m_fx.reset();
     qunsetenv("NORVANE_DL_HOST");
 }
 
 QString TstWindow::lire(const QString& section, const QString& key)
 {
-    QString v;
-    platform::getPrivateProfileString(section, key, u"<absent>"_s, v, 400,
-                                      m_dossier->filePath(u"config.ini"_s));
-    return v;
+    return m_fx->ini(section, key);
 }
 
 void TstWindow::ecrire(const QString& key, const QString& value)
 {
-    platform::writePrivateProfileString(u"Download"_s, key, value, m_dossier->filePath(u"config.ini"_s));
+    m_fx->setIni(u"Download"_s, key, value);
 }
 
 void TstWindow::aide_data()
@@ -394,7 +385,7 @@ void TstWindow::quitterEnregistre()
 
 void TstWindow::norvaneAbsent()
 {
-    QVERIFY(m_dossier->removeFile(u"Norvane.exe"_s));
+    QVERIFY(m_fx->folder.removeFile(u"Norvane.exe"_s));
     ui::form<FrmDownload>();
     QCOMPARE(m_boites->count(), 1);
     QCOMPARE(m_boites->records().first().text,

@@ -2,9 +2,7 @@
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
 #include "support/EnvSetting.h"
-#include "support/FreePort.h"
-#include "support/QuitState.h"
-#include "support/TempProgramFolder.h"
+#include "support/WindowFixture.h"
 
 #include <functional>
 #include <QStringList>
@@ -14,12 +12,8 @@ namespace monitortest
 
 using EnvSetting = testsupport::EnvSetting;
 
-// What each window test runs in: a program folder of its own and a site host where nothing
-// listens.
-struct Surroundings {
-    testsupport::TempProgramFolder folder;
-    EnvSetting site{"NORVANE_SITE_HOST", testsupport::closedLoopbackHost()};
-};
+// What each window test runs in; the test's own main window must be gone before it ends.
+using Surroundings = testsupport::WindowFixture;
 
 // Gives the cycle fixed echo results in turn and stops it after the last one.
 // `beforeEach` sees the window as the previous pass left it.

@@ -1,4 +1,3 @@
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
@@ -37,8 +36,6 @@ private slots:
 
 private:
     void loadWindow();
-    void setIni(const QString& section, const QString& key, const QString& value);
-    QString iniValue(const QString& section, const QString& key);
 
     std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<frmMain> m_win;
@@ -62,18 +59,6 @@ void TstFrmMain::loadWindow()
 {
     m_win = std::make_unique<frmMain>();
     m_win->load();
-}
-
-void TstFrmMain::setIni(const QString& section, const QString& key, const QString& value)
-{
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(section, key, value);
-}
-
-QString TstFrmMain::iniValue(const QString& section, const QString& key)
-{
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    return IniLit(section, key, QStringLiteral("<absent>"));
 }
 
 void TstFrmMain::windowAndLoad()
@@ -190,9 +175,9 @@ void TstFrmMain::loadTimers()
     QFETCH(QString, ipFix);
     QFETCH(bool, newsTimer);
     QFETCH(bool, refreshTimer);
-    setIni(QStringLiteral("General"), QStringLiteral("Startup"), generalStartup);
-    setIni(QStringLiteral("News"), QStringLiteral("Startup"), newsStartup);
-    setIni(QStringLiteral("General"), QStringLiteral("IPfix"), ipFix);
+    m_env->setIni(QStringLiteral("General"), QStringLiteral("Startup"), generalStartup);
+    m_env->setIni(QStringLiteral("News"), QStringLiteral("Startup"), newsStartup);
+    m_env->setIni(QStringLiteral("General"), QStringLiteral("IPfix"), ipFix);
     loadWindow();
     QCOMPARE(m_win->Timer2->isEnabled(), newsTimer);
     QCOMPARE(m_win->Timer2->interval(), 2000);
@@ -201,7 +186,7 @@ void TstFrmMain::loadTimers()
 
 void TstFrmMain::activationWithSavedAddressPingsIt()
 {
-    setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
+    m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
     loadWindow();
     m_win->cConfig->Delay = 20;
     // Real echoes to this machine; the cycle is stopped after the second.
@@ -237,14 +222,14 @@ void TstFrmMain::activationWithoutAddressRunsNothing()
 
 void TstFrmMain::enterWithEmptyBoxSavesTheEmptyText()
 {
-    setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
+    m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
     loadWindow();
     m_echoes.results = {QStringLiteral("Err")};
     m_echoes.attach(*m_win);
     m_win->txtIP->setText(QString());
     QTest::keyClick(m_win.get(), Qt::Key_Return);
     QCOMPARE(m_echoes.calls, 1);
-    QCOMPARE(iniValue(QStringLiteral("Ping"), QStringLiteral("Adresse")), QString());
+    QCOMPARE(m_env->ini(QStringLiteral("Ping"), QStringLiteral("Adresse")), QString());
     QCOMPARE(m_win->txtIP->text(), QString()); // Enter adds nothing
     QCOMPARE(mPing::TargetIP, 0);
     // The next activation finds no address and starts nothing.

@@ -1,4 +1,3 @@
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmAbout.h"
 #include "Norvane/Frminfo1.h"
@@ -20,6 +19,7 @@
 #include <QAction>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
 
@@ -53,10 +53,8 @@ private slots:
     void trayMenuEntries_data();
     void trayMenuEntries();
     void minimiseWithNoNotificationAreaKeepsTheWindow();
-    void hoverDownTheLeftColumn();
-    void hoverFastMoveSkipsAButton();
-    void hoverPairsAndBackground();
-    void hoverWithAButtonDownChangesNothing();
+    void hover_data();
+    void hover();
 
 private:
     void loadWindow();
@@ -93,10 +91,7 @@ void TstFrmMainCommands::cleanup()
     for (ui::Form* f : ui::loadedForms())
         if (f != m_win.get())
             f->unload();
-    const bool quit = m_win && !m_win->isFormLoaded();
     m_win.reset();
-    if (quit)
-        testsupport::clearQuitState();
     m_boxes.reset();
     m_env.reset();
 }
@@ -239,8 +234,7 @@ void TstFrmMainCommands::updateWithNotice()
     QFETCH(bool, starts);
     // Found without regard to case, as the shipped name differs.
     const QString marker = writeScript(QStringLiteral("update.exe"));
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), help);
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), help);
     loadWindow();
     m_win->cConfig->tMax = 321;
     clickAt(centre(400, 245, 65, 20));
@@ -259,8 +253,7 @@ void TstFrmMainCommands::updateWithNotice()
 
 void TstFrmMainCommands::updaterThatCannotStartKeepsTheMonitor()
 {
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("0"));
     loadWindow();
     clickAt(centre(400, 245, 65, 20));
     QCOMPARE(m_boxes->count(), 1);
@@ -336,8 +329,7 @@ void TstFrmMainCommands::noticesOpenNotModal()
     QFETCH(QPoint, place);
     QFETCH(QString, notice);
     QFETCH(bool, topmost);
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
     loadWindow();
     m_win->show();
     clickAt(place); // returns at once: not modal
@@ -447,8 +439,7 @@ void TstFrmMainCommands::trayMenuEntries()
     QFETCH(QString, started);
     QFETCH(bool, ends);
     const QString marker = started.isEmpty() ? QString() : writeScript(started);
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
+    m_env->setIni(QStringLiteral("Update"), QStringLiteral("Help"), QStringLiteral("1"));
     loadWindow();
     m_win->IP->setCaption(QStringLiteral(" 198.51.100.7 "));
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
@@ -479,92 +470,101 @@ void TstFrmMainCommands::minimiseWithNoNotificationAreaKeepsTheWindow()
     QCOMPARE(m_win->DelaySave->caption(), QString());
 }
 
-void TstFrmMainCommands::hoverDownTheLeftColumn()
+void TstFrmMainCommands::hover_data()
 {
-    loadWindow();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    ui::ImageButton* column[] = {m_win->Download, m_win->Upload, m_win->Palloxs, m_win->Raz, m_win->Quit};
-    const ui::PictureArray* arrays[] = {&m_win->Dlmouse, &m_win->Upmouse, &m_win->Netmouse, &m_win->Razmouse,
-                                        &m_win->Quitmouse};
-    moveTo(QPoint(300, 20)); // background
-    for (int i = 0; i < 5; ++i) {
-        // Each button touches or overlaps the next: the pointer never crosses the background.
-        if (i < 4)
-            QVERIFY(column[i]->geometry().bottom() + 1 >= column[i + 1]->geometry().top());
-        moveTo(column[i]->geometry().center());
-        for (int j = 0; j < 5; ++j)
-            QVERIFY2(pictureState(column[j], *arrays[j]) == (j == i ? 1 : 0),
-                     qPrintable(QStringLiteral("over %1, %2 shows %3")
-                                    .arg(i)
-                                    .arg(j)
-                                    .arg(pictureState(column[j], *arrays[j]))));
+    // Each step: where the pointer goes ("background", "graph" or a button; '+' in front when
+    // the left button, pressed where the pointer was, is held), then after ':' the pictures
+    // expected there, name=high|normal|none.
+    QTest::addColumn<QStringList>("steps");
+
+    const QStringList column = {u"Download"_s, u"Upload"_s, u"Palloxs"_s, u"Raz"_s, u"Quit"_s};
+    QStringList downTheColumn{u"background"_s};
+    for (const QString& over : column) {
+        QString step = over + u':';
+        for (const QString& b : column)
+            step += u' ' + b + (b == over ? u"=high"_s : u"=normal"_s);
+        downTheColumn << step;
     }
-}
-
-void TstFrmMainCommands::hoverFastMoveSkipsAButton()
-{
-    loadWindow();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    moveTo(m_win->Download->geometry().center());
-    moveTo(m_win->Palloxs->geometry().center());
-    // Palloxs restores only Upload and Raz: Download stays highlighted.
-    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 1);
-    QCOMPARE(pictureState(m_win->Upload, m_win->Upmouse), 0);
-    QCOMPARE(pictureState(m_win->Palloxs, m_win->Netmouse), 1);
-    QCOMPARE(pictureState(m_win->Raz, m_win->Razmouse), 0);
-    // Straight onto the graph restores nothing; the background restores all.
-    moveTo(QPoint(300, 150));
-    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 1);
-    moveTo(QPoint(300, 20));
-    QCOMPARE(pictureState(m_win->Download, m_win->Dlmouse), 0);
-    QCOMPARE(pictureState(m_win->Palloxs, m_win->Netmouse), 0);
-}
-
-void TstFrmMainCommands::hoverPairsAndBackground()
-{
-    loadWindow();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    moveTo(m_win->Options->geometry().center());
-    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
-    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
-    moveTo(m_win->News->geometry().center());
-    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 0);
-    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 1);
-    moveTo(m_win->About->geometry().center());
-    QCOMPARE(pictureState(m_win->About, m_win->Aboutmouse), 1);
-    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 1); // About restores nothing
-    // Buttons without pictures never change.
-    for (ui::ImageButton* b :
-         {m_win->Playping, m_win->Stopping, m_win->Website, m_win->Update, m_win->ImgcopyIP}) {
-        moveTo(b->geometry().center());
-        QVERIFY(b->picture().isNull());
-    }
-    moveTo(QPoint(300, 20));
-    QCOMPARE(pictureState(m_win->About, m_win->Aboutmouse), 0);
-    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
-    QCOMPARE(pictureState(m_win->Quit, m_win->Quitmouse), 0);
-}
-
-void TstFrmMainCommands::hoverWithAButtonDownChangesNothing()
-{
-    loadWindow();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    const QPoint from = m_win->Options->geometry().center();
-    moveTo(from);
-    QTest::mousePress(m_win->Options, Qt::LeftButton, {}, m_win->Options->mapFrom(m_win.get(), from));
-    QMouseEvent drag(QEvent::MouseMove,
-                     QPointF(m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center())), QPointF(),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_win->News, &drag);
-    QCOMPARE(pictureState(m_win->Options, m_win->Optionsmouse), 1);
-    QCOMPARE(pictureState(m_win->News, m_win->Newsmouse), 0);
+    QTest::newRow("down the left column, one lit at a time") << downTheColumn;
+    QTest::newRow("a fast move skipping a button keeps the first lit")
+        << QStringList{u"Download"_s, u"Palloxs: Download=high Upload=normal Palloxs=high Raz=normal"_s,
+                       u"graph: Download=high"_s, // straight onto the graph restores nothing
+                       u"background: Download=normal Palloxs=normal"_s};
+    QTest::newRow("pairs, and the background restores every button")
+        << QStringList{u"Options: Options=high News=normal"_s, u"News: Options=normal News=high"_s,
+                       u"About: About=high News=high"_s, // About restores nothing
+                       u"background: About=normal News=normal Quit=normal"_s};
+    QTest::newRow("buttons without pictures never change")
+        << QStringList{u"Playping: Playping=none"_s, u"Stopping: Stopping=none"_s, u"Website: Website=none"_s,
+                       u"Update: Update=none"_s, u"ImgcopyIP: ImgcopyIP=none"_s};
     // Released where the drag ended, over News: no click, so the modal options stay closed.
-    QTest::mouseRelease(m_win->News, Qt::LeftButton, {},
-                        m_win->News->mapFrom(m_win.get(), m_win->News->geometry().center()));
+    QTest::newRow("a move with a button down changes nothing")
+        << QStringList{u"Options"_s, u"+News: Options=high News=normal"_s};
+}
+
+void TstFrmMainCommands::hover()
+{
+    QFETCH(QStringList, steps);
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    const QMap<QString, std::pair<ui::ImageButton*, const ui::PictureArray*>> buttons = {
+        {u"Download"_s, {m_win->Download, &m_win->Dlmouse}},   {u"Upload"_s, {m_win->Upload, &m_win->Upmouse}},
+        {u"Palloxs"_s, {m_win->Palloxs, &m_win->Netmouse}},    {u"Raz"_s, {m_win->Raz, &m_win->Razmouse}},
+        {u"Quit"_s, {m_win->Quit, &m_win->Quitmouse}},         {u"Options"_s, {m_win->Options, &m_win->Optionsmouse}},
+        {u"News"_s, {m_win->News, &m_win->Newsmouse}},         {u"About"_s, {m_win->About, &m_win->Aboutmouse}},
+        {u"Playping"_s, {m_win->Playping, nullptr}},           {u"Stopping"_s, {m_win->Stopping, nullptr}},
+        {u"Website"_s, {m_win->Website, nullptr}},             {u"Update"_s, {m_win->Update, nullptr}},
+        {u"ImgcopyIP"_s, {m_win->ImgcopyIP, nullptr}},
+    };
+    // Each button of the left column touches or overlaps the next: the pointer going down
+    // never crosses the background.
+    const ui::ImageButton* column[] = {m_win->Download, m_win->Upload, m_win->Palloxs, m_win->Raz, m_win->Quit};
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(column[i]->geometry().bottom() + 1 >= column[i + 1]->geometry().top());
+    const auto placeOf = [&](const QString& target) {
+        if (target == u"background"_s)
+            return QPoint(300, 20);
+        if (target == u"graph"_s)
+            return QPoint(300, 150);
+        return buttons.value(target).first->geometry().center();
+    };
+    const auto stateOf = [&](const QString& name) {
+        const auto [button, pictures] = buttons.value(name);
+        if (!pictures)
+            return button->picture().isNull() ? u"none"_s : u"some"_s;
+        return QStringList{u"none"_s, u"other"_s, u"normal"_s, u"high"_s}.at(pictureState(button, *pictures) + 2);
+    };
+
+    ui::ImageButton* pressed = nullptr;
+    QPoint at;
+    for (const QString& step : steps) {
+        const QString target = step.section(u':', 0, 0);
+        if (target.startsWith(u'+')) {
+            // Pressed where the pointer is, then a move over another button with it held.
+            pressed = qobject_cast<ui::ImageButton*>(m_win->childAt(at));
+            QVERIFY(pressed);
+            QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(m_win.get(), at));
+            at = placeOf(target.mid(1));
+            QWidget* over = m_win->childAt(at);
+            QMouseEvent drag(QEvent::MouseMove, QPointF(over->mapFrom(m_win.get(), at)), QPointF(), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(over, &drag);
+        } else {
+            at = placeOf(target);
+            moveTo(at);
+        }
+        const QStringList expected = step.section(u':', 1).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& e : expected) {
+            const QString name = e.section(u'=', 0, 0);
+            const QString seen = u"after "_s + target + u", "_s + name + u'=' + stateOf(name);
+            QCOMPARE(seen, u"after "_s + target + u", "_s + e);
+        }
+    }
+    if (pressed) {
+        QWidget* over = m_win->childAt(at);
+        QTest::mouseRelease(over, Qt::LeftButton, {}, over->mapFrom(m_win.get(), at));
+    }
 }
 
 QTEST_MAIN(TstFrmMainCommands)

@@ -1,4 +1,3 @@
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/FrmIP.h"
 #include "Norvane/frmMain.h"
@@ -91,8 +90,7 @@ void TstPingCycleRounds::showWindowAndSaveAddress(const QString& address)
     m_win->show();
     QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
     QCoreApplication::processEvents();
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), address);
+    m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), address);
 }
 
 void TstPingCycleRounds::activationsRestartTheRunningCycle()
@@ -158,8 +156,7 @@ void TstPingCycleRounds::activationsRestartTheRunningCycle()
         } else if (active == &other) {
             ++asked;
             if (asked == kChecked) {
-                IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-                IniEcrit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.2"));
+                m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.2"));
                 m_win->txtIP->setText(QStringLiteral("typed, not entered"));
             }
             m_win->activateWindow();

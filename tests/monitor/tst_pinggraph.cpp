@@ -241,13 +241,13 @@ void TstPingGraph::unusableParametersKeepTheGraphUsable()
     m_win->cConfig->tMax = tMax;
     m_win->InitParams();
     m_win->LoadPictures();
-    // Stored values are shown as they are; the graph falls back to 200 pings and 240 ms.
+    // Stored values are shown as they are; the graph falls back to 200 pings and 240 ms:
+    // 1.75 pixels a ping, and 60 ms above the bottom is row 121 (161 - 60 * 161 / 240).
     QCOMPARE(m_win->lblPing->caption(), pingLabel);
-    QVERIFY(std::isfinite(m_win->StepX) && m_win->StepX > 0);
-    QVERIFY(std::isfinite(m_win->MsScale) && m_win->MsScale > 0);
+    QCOMPARE(m_win->StepX, 1.75);
+    QCOMPARE(m_win->MsScale, 161.0 / 240.0);
     run(QStringList(210, QStringLiteral("%1 ms").arg(tMin + 60)));
-    const int y = qRound(161 - 60 * m_win->MsScale);
-    QCOMPARE(px(100, y), kPink);
+    QCOMPARE(px(100, 121), kPink);
     QCOMPARE(m_win->PointCount, 199);
 }
 

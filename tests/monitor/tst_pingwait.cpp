@@ -1,4 +1,3 @@
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
@@ -150,16 +149,14 @@ void TstPingWait::resumeOnlyWhenStopped()
     // Stopped, Resume pings the target resolved last, without reading the box.
     mPing::SetPingTarget(QStringLiteral("127.0.0.1"));
     m_win->txtIP->setText(QStringLiteral("192.0.2.1"));
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    const QString saved =
-        IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("<absent>"));
+    const QString saved = m_env->ini(QStringLiteral("Ping"), QStringLiteral("Adresse"));
     m_echoes.results = {QStringLiteral("1 ms")};
     m_echoes.calls = 0;
     m_win->cConfig->Delay = 0;
     clickAt(QPoint(160, 255));
     QCOMPARE(m_echoes.calls, 1);
     QCOMPARE(mPing::TargetIP, std::int32_t(0x0100007f));
-    QCOMPARE(IniLit(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("<absent>")), saved);
+    QCOMPARE(m_env->ini(QStringLiteral("Ping"), QStringLiteral("Adresse")), saved);
 }
 
 void TstPingWait::tickCountPassingItsLimits_data()

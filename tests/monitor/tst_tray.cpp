@@ -1,7 +1,6 @@
 // The main window in a real notification area: an X server of the test's own with a window
 // manager that minimises and a tray that embeds the icon. The pointer is moved and clicked
 // with the X server's test extension, as a user's would be.
-#include "common/Ini.h"
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "support/TrayDesktop.h"
@@ -49,7 +48,6 @@ private:
     void loadWindow(qint32 delay);
     void minimise();
     QPoint iconCentre();
-    void setIni(const QString& section, const QString& key, const QString& value);
 
     std::unique_ptr<monitortest::Surroundings> m_env;
     std::unique_ptr<frmMain> m_win;
@@ -65,17 +63,8 @@ void TstTray::init()
 
 void TstTray::cleanup()
 {
-    const bool quit = m_win && !m_win->isFormLoaded();
     m_win.reset();
-    if (quit)
-        testsupport::clearQuitState();
     m_env.reset();
-}
-
-void TstTray::setIni(const QString& section, const QString& key, const QString& value)
-{
-    IniFichier(m_env->folder.filePath(QStringLiteral("config.ini")));
-    IniEcrit(section, key, value);
 }
 
 void TstTray::loadWindow(qint32 delay)
@@ -229,8 +218,8 @@ void TstTray::toolTipLines()
     QFETCH(bool, paused);
     QFETCH(QString, ping);
     QFETCH(QString, expected);
-    setIni(QStringLiteral("Download"), QStringLiteral("DLmoy"), average);
-    setIni(QStringLiteral("Download"), QStringLiteral("Unit1"), unit);
+    m_env->setIni(QStringLiteral("Download"), QStringLiteral("DLmoy"), average);
+    m_env->setIni(QStringLiteral("Download"), QStringLiteral("Unit1"), unit);
     loadWindow(100);
     m_win->bStop = paused;
     m_win->vping2->setCaption(ping);

@@ -1,11 +1,10 @@
 // The connection list window and its notice, driven as the user drives them.
-#include "common/Ini.h"
 #include "OwnSockets.h"
 #include "pallox/Frmhelp.h"
 #include "pallox/frmPallox.h"
 #include "pallox/Programme.h"
 #include "platform/OwnerTables.h"
-#include "support/TempProgramFolder.h"
+#include "support/WindowFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/Cursors.h"
 #include "ui/Events.h"
@@ -169,11 +168,10 @@ private slots:
     void dualStackSocketsAgreeWithSs();
 
 private:
-    std::unique_ptr<testsupport::TempProgramFolder> m_folder;
+    std::unique_ptr<testsupport::WindowFixture> m_fx;
     std::unique_ptr<ui::MessageBoxSeam> m_boxes;
 
     frmPallox* loadList(const QByteArray& help = "0");
-    void setKey(const QString& section, const QString& key, const QString& value);
 };
 
 void TestPalloxList::initTestCase()
@@ -183,9 +181,9 @@ void TestPalloxList::initTestCase()
 
 void TestPalloxList::init()
 {
-    m_folder = std::make_unique<testsupport::TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_folder->writeFile(QStringLiteral("Norvane.exe"), "\x7f"
+    m_fx = std::make_unique<testsupport::WindowFixture>();
+    QVERIFY(m_fx->isValid());
+    QVERIFY(m_fx->folder.writeFile(QStringLiteral("Norvane.exe"), "\x7f"
                                                                "ELF"));
     m_boxes = std::make_unique<ui::MessageBoxSeam>();
     useTables(FixedTables{});
@@ -199,18 +197,12 @@ void TestPalloxList::cleanup()
     QCoreApplication::processEvents();
     frmPallox::setOwnerTablesFactory({});
     m_boxes.reset();
-    m_folder.reset();
-}
-
-void TestPalloxList::setKey(const QString& section, const QString& key, const QString& value)
-{
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
-    IniEcrit(section, key, value);
+    m_fx.reset();
 }
 
 frmPallox* TestPalloxList::loadList(const QByteArray& help)
 {
-    setKey(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString::fromLatin1(help));
+    m_fx->setIni(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString::fromLatin1(help));
     return ui::form<frmPallox>();
 }
 
@@ -378,11 +370,11 @@ void TestPalloxList::missingMonitor()
     QFETCH(QString, file);
     QFETCH(bool, readOnly);
     QFETCH(bool, warned);
-    QVERIFY(m_folder->removeFile(QStringLiteral("Norvane.exe")));
+    QVERIFY(m_fx->folder.removeFile(QStringLiteral("Norvane.exe")));
     if (!file.isEmpty()) {
-        QVERIFY(m_folder->writeFile(file, "x"));
+        QVERIFY(m_fx->folder.writeFile(file, "x"));
         if (readOnly)
-            QVERIFY(QFile::setPermissions(m_folder->filePath(file), QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(m_fx->folder.filePath(file), QFile::ReadOwner));
     }
     FixedTables t;
     t.udp = {{0, port(53), 0}};
@@ -471,8 +463,7 @@ void TestPalloxList::helpOk()
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
     QVERIFY(f->isVisible());
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
-    QCOMPARE(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QStringLiteral("?")), stored);
+    QCOMPARE(m_fx->ini(QStringLiteral("Palloxs"), QStringLiteral("Help"), QStringLiteral("?")), stored);
 
     // The next start goes straight to the list only when the box was ticked.
     ui::unloadForm<frmPallox>();
@@ -491,8 +482,7 @@ void TestPalloxList::helpClosedOtherwise()
     ui::doEvents();
     QVERIFY(!ui::isLoaded<Frmhelp>());
     QVERIFY(f->isVisible());
-    IniFichier(m_folder->filePath(QStringLiteral("config.ini")));
-    QCOMPARE(IniLit(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()), QStringLiteral("1"));
+    QCOMPARE(m_fx->ini(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()), QStringLiteral("1"));
 }
 
 void TestPalloxList::transparency_data()
@@ -514,8 +504,8 @@ void TestPalloxList::transparency()
     QFETCH(QString, visibilite);
     QFETCH(bool, layered);
     QFETCH(int, alpha);
-    setKey(QStringLiteral("General"), QStringLiteral("Transparence"), transparence);
-    setKey(QStringLiteral("General"), QStringLiteral("Visibilité"), visibilite);
+    m_fx->setIni(QStringLiteral("General"), QStringLiteral("Transparence"), transparence);
+    m_fx->setIni(QStringLiteral("General"), QStringLiteral("Visibilité"), visibilite);
     frmPallox* f = loadList();
     QCOMPARE(ui::isLayered(f), layered);
     QCOMPARE(ui::layeredAlpha(f).value_or(0), alpha);
@@ -551,11 +541,11 @@ void TestPalloxList::closeEndsWindow()
     click(f->Fermer);
     QVERIFY(!ui::isLoaded<frmPallox>());
     f = loadList();
-    const QByteArray settings = m_folder->readFile(QStringLiteral("config.ini"));
+    const QByteArray settings = m_fx->folder.readFile(QStringLiteral("config.ini"));
     f->close(); // the title bar's close box
     QVERIFY(!ui::isLoaded<frmPallox>());
     QCOMPARE(m_boxes->count(), 0);
-    QCOMPARE(m_folder->readFile(QStringLiteral("config.ini")), settings); // nothing written at the end
+    QCOMPARE(m_fx->folder.readFile(QStringLiteral("config.ini")), settings); // nothing written at the end
 }
 
 void TestPalloxList::ownSocketsAgreeWithSs()

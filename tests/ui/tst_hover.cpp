@@ -96,7 +96,8 @@ private slots:
     void hoverRule_data()
     {
         QTest::addColumn<QStringList>("disabled");
-        // Each step: a target, '+' in front when the left button is held over it.
+        // Each step: a target, '+' in front when the left button is held over it; or '!' and a
+        // disabled button enabled where it stands, the pointer not moving.
         QTest::addColumn<QStringList>("moves");
         // name=state for the buttons checked afterwards.
         QTest::addColumn<QStringList>("expected");
@@ -115,7 +116,13 @@ private slots:
                                                  << QStringList{u"Options=normal"_s, u"News=high"_s};
         QTest::newRow("a move onto a label restores nothing")
             << QStringList{} << QStringList{u"Download"_s, u"label"_s} << QStringList{u"Download=high"_s};
+        // The moves after a press go to the pressed button. Pressed where the pointer came to
+        // rest while it was disabled, it has not shown its row yet: the drag must not show it.
         QTest::newRow("a drag with the button held changes nothing")
+            << QStringList{u"Upload"_s}
+            << QStringList{u"Download"_s, u"Upload"_s, u"!Upload"_s, u"+Upload"_s, u"+Palloxs"_s, u"+Interface"_s}
+            << QStringList{u"Download=high"_s, u"Upload=normal"_s, u"Palloxs=none"_s};
+        QTest::newRow("a press then a drag over the others changes nothing")
             << QStringList{} << QStringList{u"Download"_s, u"+Download"_s, u"+Upload"_s, u"+Interface"_s}
             << QStringList{u"Download=high"_s, u"Upload=normal"_s};
         QTest::newRow("a disabled button gets no move")
@@ -147,6 +154,11 @@ private slots:
         QWindow* win = w.windowHandle();
         bool held = false;
         for (QString target : moves) {
+            if (target.startsWith(u'!')) {
+                w.buttons[target.mid(1)]->setEnabled(true);
+                QCoreApplication::processEvents();
+                continue;
+            }
             const bool wantHeld = target.startsWith(u'+');
             if (wantHeld)
                 target.remove(0, 1);
