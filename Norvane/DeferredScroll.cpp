@@ -27,6 +27,20 @@ bool DeferredScroll::eventFilter(QObject* watched, QEvent* event)
 
 void DeferredScroll::apply(const Step& s)
 {
+    if (m_synced && canMoveInPlace(s)) {
+        // The graph holds the buffer's pixels over the buffer's rows, so copying the graph into
+        // the buffer is the buffer moving within itself, and the copy back is the graph moving
+        // within itself plus the new segment: each picture moves its own pixels, which costs
+        // only the columns brought in, and the graph is shown moved, not painted again.
+        m_buffer.bitBlt(0, 0, s.width, s.height, m_buffer, s.shift, 0);
+        m_buffer.setPenColor(QColor::fromRgb(s.pen));
+        m_buffer.moveTo(s.x1, s.y1);
+        const QRect segment = m_buffer.lineTo(s.x2, s.y2);
+        m_graph.bitBlt(0, 0, s.width, s.height, m_graph, s.shift, 0);
+        m_graph.bitBlt(segment.x(), segment.y(), segment.width(), segment.height(), m_buffer, segment.x(),
+                       segment.y());
+        return;
+    }
     m_buffer.bitBlt(0, 0, s.width, s.height, m_graph, s.shift, 0);
     m_buffer.setPenColor(QColor::fromRgb(s.pen));
     m_buffer.moveTo(s.x1, s.y1);
@@ -43,6 +57,15 @@ bool DeferredScroll::canPutOff(const Step& s) const
     const int bh = m_buffer.scaleHeight();
     return s.shift >= 0 && s.width + s.shift == bw && s.width > 0 && s.height == bh &&
            m_graph.scaleWidth() == bw && m_graph.scaleHeight() >= bh && std::max(s.x1, s.x2) < s.width;
+}
+
+// The step moves the whole width of both pictures, as wide as each other, and copies back no
+// more rows than the graph has.
+bool DeferredScroll::canMoveInPlace(const Step& s) const
+{
+    const int bw = m_buffer.scaleWidth();
+    return s.shift > 0 && s.width > 0 && s.width + s.shift == bw && m_graph.scaleWidth() == bw &&
+           s.height <= m_buffer.scaleHeight() && m_graph.scaleHeight() >= m_buffer.scaleHeight();
 }
 
 bool DeferredScroll::sameRun(const Step& s) const

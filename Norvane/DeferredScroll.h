@@ -49,6 +49,7 @@ private:
     };
     void apply(const Step& step);
     bool canPutOff(const Step& step) const;
+    bool canMoveInPlace(const Step& step) const;
     bool sameRun(const Step& step) const;
 
     ui::PictureBox& m_graph;

@@ -477,11 +477,10 @@ void frmMain::DrawPing(qint32 v)
         pctGraph->moveTo(x, y);
         pctGraph->update(QRect(x, y, 1, 1));
     } else if (PointCount < nbPing - 1) {
-        // Only the new segment is shown again: a whole repaint per echo costs more than the echo.
-        const QRect segment =
-            QRect(QPoint(pctGraph->currentX(), pctGraph->currentY()), QPoint(x, y)).normalized();
-        pctGraph->lineTo(x, y);
-        pctGraph->update(segment);
+        // Only the pixels drawn are shown again. They never include the segment's end, so
+        // the next echo's segment meets none of them: on X the window's shared buffer is then
+        // rewritten where the server has nothing left to read and needs no round trip first.
+        pctGraph->update(pctGraph->lineTo(x, y));
         LastY = y;
     } else {
         // Full: shift everything one step left through the buffer, then draw the new segment.
@@ -498,10 +497,11 @@ void frmMain::DrawPing(qint32 v)
         step.pen = pctTmp->penColor().rgb();
         // Nobody sees the graph while the window sits in the notification area: the scroll is
         // drawn when it shows again, pixel for pixel as if drawn now.
+        // Shown, the graph's pixels on screen are moved with it and only the new columns and
+        // the segment are painted.
         m_scroll->scroll(step, isParkedInTray());
         LastY = y;
         PointCount = nbPing - 2;
-        // The copy back has already scheduled the whole graph.
     }
 }
 

@@ -28,13 +28,33 @@ void PictureBox::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_image.size() == size())
         return;
+    const QImage old = m_image.copy();
+    allocate(size());
     QImage grown(size(), QImage::Format_RGB32);
     paintBlank(grown);
-    if (!m_image.isNull()) {
+    if (!old.isNull()) {
         QPainter p(&grown);
-        p.drawImage(0, 0, m_image);
+        p.drawImage(0, 0, old);
     }
-    m_image = grown;
+    for (int y = 0; y < grown.height(); ++y)
+        std::memcpy(row(y), grown.constScanLine(y), std::size_t(grown.width()) * sizeof(QRgb));
+}
+
+void PictureBox::allocate(const QSize& size)
+{
+    m_store = size.isEmpty() ? QImage() : QImage(size.width() * 2, size.height(), QImage::Format_RGB32);
+    m_origin = 0;
+    setView();
+}
+
+void PictureBox::setView()
+{
+    if (m_store.isNull()) {
+        m_image = QImage();
+        return;
+    }
+    m_image = QImage(m_store.bits() + std::size_t(m_origin) * sizeof(QRgb), m_store.width() / 2, m_store.height(),
+                     m_store.bytesPerLine(), QImage::Format_RGB32);
 }
 
 void PictureBox::paintBlank(QImage& image) const
@@ -61,8 +81,13 @@ void PictureBox::setPicture(const QImage& picture)
 void PictureBox::cls()
 {
     if (m_image.size() != size())
-        m_image = QImage(size(), QImage::Format_RGB32);
-    paintBlank(m_image);
+        allocate(size());
+    if (!m_image.isNull()) {
+        QImage blank(m_image.size(), QImage::Format_RGB32);
+        paintBlank(blank);
+        for (int y = 0; y < blank.height(); ++y)
+            std::memcpy(row(y), blank.constScanLine(y), std::size_t(blank.width()) * sizeof(QRgb));
+    }
     m_x = 0;
     m_y = 0;
     update();
@@ -79,7 +104,7 @@ void PictureBox::plot(int x, int y, QRgb colour)
 {
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return;
-    reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = colour | 0xff000000u;
+    row(y)[x] = colour | 0xff000000u;
 }
 
 void PictureBox::setPixel(int x, int y, const QColor& colour)
@@ -93,7 +118,7 @@ void PictureBox::moveTo(int x, int y)
     m_y = y;
 }
 
-void PictureBox::lineTo(int x, int y)
+QRect PictureBox::lineTo(int x, int y)
 {
     // Bresenham from the current position; the end pixel is left out.
     int x0 = m_x;
@@ -103,8 +128,13 @@ void PictureBox::lineTo(int x, int y)
     const int sx = x0 < x ? 1 : -1;
     const int sy = y0 < y ? 1 : -1;
     int err = dx + dy;
+    QRect drawn;
+    const QRect bounds = m_image.rect();
     while (x0 != x || y0 != y) {
-        plot(x0, y0, m_pen);
+        if (bounds.contains(x0, y0)) {
+            plot(x0, y0, m_pen);
+            drawn |= QRect(x0, y0, 1, 1);
+        }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -117,6 +147,7 @@ void PictureBox::lineTo(int x, int y)
     }
     m_x = x;
     m_y = y;
+    return drawn;
 }
 
 void PictureBox::bitBlt(int dx, int dy, int w, int h, const PictureBox& source, int sx, int sy)
@@ -146,18 +177,64 @@ void PictureBox::bitBlt(int dx, int dy, int w, int h, const PictureBox& source, 
     h = std::min({h, source.m_image.height() - sy, m_image.height() - dy});
     if (w <= 0 || h <= 0)
         return;
+    // The whole drawing moved left onto itself from its top row: the window on the store moves.
+    if (&source == this && dx == 0 && dy == 0 && sy == 0 && sx > 0 && dx + w == m_image.width() - sx) {
+        moveLeft(sx, h);
+        showMoved(QRect(sx, 0, w, h), QPoint(-sx, 0));
+        return;
+    }
     const std::size_t bytes = std::size_t(w) * sizeof(QRgb);
     if (&source == this && dy > sy) {
-        for (int row = h - 1; row >= 0; --row)
-            std::memmove(m_image.scanLine(dy + row) + dx * 4, m_image.constScanLine(sy + row) + sx * 4,
-                         bytes);
+        for (int r = h - 1; r >= 0; --r)
+            std::memmove(row(dy + r) + dx, row(sy + r) + sx, bytes);
     } else {
-        for (int row = 0; row < h; ++row) {
-            const uchar* from = source.m_image.constScanLine(sy + row) + sx * 4;
-            std::memmove(m_image.scanLine(dy + row) + dx * 4, from, bytes);
+        for (int r = 0; r < h; ++r) {
+            const uchar* from = source.m_image.constScanLine(sy + r) + sx * 4;
+            std::memmove(row(dy + r) + dx, from, bytes);
         }
     }
     update(QRect(dx, dy, w, h));
+}
+
+void PictureBox::moveLeft(int shift, int rows)
+{
+    const int w = m_image.width();
+    const int h = m_image.height();
+    if (m_origin + shift + w > m_store.width()) {
+        for (int y = 0; y < h; ++y) {
+            QRgb* r = reinterpret_cast<QRgb*>(m_store.scanLine(y));
+            std::memmove(r, r + m_origin, std::size_t(w) * sizeof(QRgb));
+        }
+        m_origin = 0;
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* r = row(y);
+        if (y < rows) // the columns brought in keep what the rightmost ones held
+            std::memcpy(r + w, r + w - shift, std::size_t(shift) * sizeof(QRgb));
+        else // rows below the block do not move
+            std::memmove(r + shift, r, std::size_t(w) * sizeof(QRgb));
+    }
+    m_origin += shift;
+    setView();
+}
+
+void PictureBox::showMoved(const QRect& from, const QPoint& by)
+{
+    if (!isVisible())
+        return;
+    // The pixels already on screen are moved too; what the move uncovers is painted again.
+    const QRect area = from | from.translated(by);
+    scroll(by.x(), by.y(), area);
+    // Controls lying over the box moved with its pixels: paint them where they stand and where
+    // their copy landed.
+    for (QObject* o : children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        const QRect g = child->geometry();
+        if (g.intersects(area))
+            update((g | g.translated(by)) & area);
+    }
 }
 
 void PictureBox::refresh()

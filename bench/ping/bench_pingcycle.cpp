@@ -1,5 +1,6 @@
 // CPU time of the monitor's real ping cycle (the Enter path of the main window, echoes to
-// 127.0.0.1, graph drawn) beside the system's ping at the same interval, at the same time.
+// 127.0.0.1, graph drawn and shown) beside the system's ping at the same interval, at the same
+// time: on an X server of its own (Xvfb), then offscreen.
 #include "Norvane/frmMain.h"
 #include "support/TrayDesktop.h"
 #include "ui/Events.h"
@@ -22,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -37,6 +39,10 @@ struct Result {
     // Ours again, split by what the graph did: a new segment only, or the whole graph scrolled.
     std::vector<double> fillUs;
     std::vector<double> scrollUs;
+    // The same phases as sums: CPU and wall time, for the share of a core while in that phase.
+    double fillCpuUs = 0, fillWallUs = 0, scrollCpuUs = 0, scrollWallUs = 0;
+    // What the X server spent meanwhile showing our window (0 offscreen), all and by phase.
+    double serverCpuMs = 0, serverFillUs = 0, serverScrollUs = 0;
 };
 
 double cpuMs(const rusage& ru)
@@ -45,12 +51,63 @@ double cpuMs(const rusage& ru)
            ru.ru_stime.tv_usec / 1e3;
 }
 
-std::int64_t threadCpuNs()
+// The whole process: on X the toolkit reads the connection on a thread of its own.
+std::int64_t processCpuNs()
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+std::int64_t wallNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The scheduler's account of another process: CPU time (ns) and how many times it has run.
+class SchedStat
+{
+public:
+    SchedStat() = default;
+    explicit SchedStat(qint64 pid)
+    {
+        if (pid > 0)
+            m_fd = ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/schedstat").constData(),
+                          O_RDONLY | O_CLOEXEC);
+    }
+    ~SchedStat()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SchedStat(const SchedStat&) = delete;
+    SchedStat& operator=(const SchedStat&) = delete;
+    SchedStat(SchedStat&& o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
+    SchedStat& operator=(SchedStat&& o) noexcept
+    {
+        std::swap(m_fd, o.m_fd);
+        return *this;
+    }
+
+    bool read(long long& cpuNs, long long& runs) const
+    {
+        char buf[128];
+        const ssize_t n = m_fd >= 0 ? pread(m_fd, buf, sizeof buf - 1, 0) : -1;
+        if (n <= 0)
+            return false;
+        buf[n] = 0;
+        char* end = nullptr;
+        cpuNs = std::strtoll(buf, &end, 10);
+        std::strtoll(end, &end, 10); // time spent waiting to run
+        runs = std::strtoll(end, nullptr, 10);
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 double median(std::vector<double> v)
 {
@@ -91,32 +148,18 @@ public:
             m_pid = 0;
         }
         posix_spawn_file_actions_destroy(&actions);
-        if (m_pid > 0)
-            m_stat = ::open(QByteArray("/proc/" + QByteArray::number(m_pid) + "/schedstat").constData(),
-                            O_RDONLY | O_CLOEXEC);
-    }
-
-    ~PeerPing()
-    {
-        if (m_stat >= 0)
-            ::close(m_stat);
+        m_stat = SchedStat(m_pid);
     }
 
     // The scheduler's account of ping: CPU time (ns) and how many times it has run. Ping
     // runs once per echo, so an interval in which it ran exactly once holds one echo.
     void sample()
     {
-        char buf[128];
-        const ssize_t n = m_stat >= 0 ? pread(m_stat, buf, sizeof buf - 1, 0) : -1;
-        if (n <= 0) {
+        long long cpu = 0, runs = 0;
+        if (!m_stat.read(cpu, runs)) {
             m_have = false;
             return;
         }
-        buf[n] = 0;
-        char* end = nullptr;
-        const long long cpu = std::strtoll(buf, &end, 10);
-        std::strtoll(end, &end, 10); // time spent waiting to run
-        const long long runs = std::strtoll(end, nullptr, 10);
         if (m_have && runs - m_runs == 1)
             m_echoUs.push_back((cpu - m_cpu) / 1000.0);
         m_cpu = cpu;
@@ -149,7 +192,7 @@ private:
     QTemporaryDir m_dir;
     QElapsedTimer m_wall;
     pid_t m_pid = 0;
-    int m_stat = -1;
+    SchedStat m_stat;
     bool m_have = false;
     long long m_cpu = 0;
     long long m_runs = 0;
@@ -163,7 +206,8 @@ struct Round {
 
 // Both tools at once, so that they meet the same machine. Each of our echoes starts with a
 // sample of both: our cycle's CPU from one echo to the next, and ping's over the same span.
-Round runRound(int delayMs, int seconds, bool tray)
+// `server` is the X server showing the window, if any.
+Round runRound(int delayMs, int seconds, bool tray, qint64 serverPid)
 {
     Round round;
     if (!writeSettings(qEnvironmentVariable("NORVANE_PROGRAM_DIR"))) {
@@ -186,23 +230,36 @@ Round runRound(int delayMs, int seconds, bool tray)
             std::fprintf(stderr, "the window did not go to the tray\n");
     }
 
+    const SchedStat server(serverPid);
+    long long serverStart = 0, serverPrevious = 0, runs = 0;
+    server.read(serverStart, runs);
     PeerPing peer(delayMs, seconds);
     Result& r = round.ours;
     std::int64_t sampling = 0; // our CPU spent taking the samples, left out of our figures
-    std::int64_t previous = -1;
+    std::int64_t previous = -1, previousWall = 0;
     bool scrolling = false; // whether the echo now running will scroll the graph
     const auto realPing = win->pingHost;
     win->pingHost = [&](qint32 size, qint32 ttl) {
-        const std::int64_t before = threadCpuNs();
+        const std::int64_t before = processCpuNs();
+        const std::int64_t wall = wallNs();
         peer.sample();
-        const std::int64_t after = threadCpuNs();
+        long long serverNow = 0;
+        server.read(serverNow, runs);
+        const std::int64_t after = processCpuNs();
         sampling += after - before;
         if (previous >= 0) {
             const double us = (before - previous) / 1000.0;
+            const double wallUs = (wall - previousWall) / 1000.0;
+            const double serverUs = (serverNow - serverPrevious) / 1000.0;
             r.echoUs.push_back(us);
             (scrolling ? r.scrollUs : r.fillUs).push_back(us);
+            (scrolling ? r.scrollCpuUs : r.fillCpuUs) += us;
+            (scrolling ? r.scrollWallUs : r.fillWallUs) += wallUs;
+            (scrolling ? r.serverScrollUs : r.serverFillUs) += serverUs;
         }
         previous = after;
+        previousWall = wall;
+        serverPrevious = serverNow;
         scrolling = win->PointCount >= win->cConfig->NbPing - 1;
         ++r.echoes;
         return realPing(size, ttl);
@@ -216,28 +273,49 @@ Round runRound(int delayMs, int seconds, bool tray)
     win->Form_KeyPress(enter); // returns when the cycle stops
     r.wallMs = double(wall.elapsed());
     getrusage(RUSAGE_SELF, &after);
+    long long serverEnd = 0;
+    if (server.read(serverEnd, runs))
+        r.serverCpuMs = (serverEnd - serverStart) / 1e6;
     r.cpuMs = cpuMs(after) - cpuMs(before) - sampling / 1e6;
     delete win;
     round.peer = peer.finish();
     return round;
 }
 
-void print(const char* who, int delay, const Result& r)
+double share(double cpu, double wall)
 {
-    const double perEcho = r.echoes ? r.cpuMs * 1000.0 / r.echoes : 0;
-    std::printf("%-8s delay %4d ms: %6ld echoes in %5.1f s, CPU %7.1f ms = %5.2f %% of one core, %7.1f us "
-                "per echo; one echo: median %6.1f us (%zu measured)\n",
-                who, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs,
-                r.wallMs > 0 ? 100.0 * r.cpuMs / r.wallMs : 0.0, perEcho, median(r.echoUs), r.echoUs.size());
-    if (!r.fillUs.empty() || !r.scrollUs.empty())
-        std::printf("%-8s delay %4d ms: one echo while the graph fills: median %6.1f us (%zu), once it "
-                    "scrolls: median %6.1f us (%zu)\n",
-                    who, delay, median(r.fillUs), r.fillUs.size(), median(r.scrollUs), r.scrollUs.size());
+    return wall > 0 ? 100.0 * cpu / wall : 0.0;
 }
 
-void summary(int delay, const std::vector<Round>& rounds)
+void print(const char* who, const char* where, int delay, const Result& r)
+{
+    const double perEcho = r.echoes ? r.cpuMs * 1000.0 / r.echoes : 0;
+    std::printf("%-8s %-9s delay %4d ms: %6ld echoes in %5.1f s, CPU %7.1f ms = %5.2f %% of one core, %7.1f us "
+                "per echo; one echo: median %6.1f us (%zu measured)\n",
+                who, where, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, share(r.cpuMs, r.wallMs), perEcho,
+                median(r.echoUs), r.echoUs.size());
+    auto phase = [&](const char* name, const std::vector<double>& us, double cpu, double wall) {
+        if (us.empty())
+            return;
+        std::printf("%-8s %-9s delay %4d ms:   graph %-9s %4zu echoes, median %6.1f us, mean %7.1f us = "
+                    "%5.2f %% of one core\n",
+                    who, where, delay, name, us.size(), median(us), cpu / double(us.size()), share(cpu, wall));
+    };
+    phase("filling", r.fillUs, r.fillCpuUs, r.fillWallUs);
+    phase("scrolling", r.scrollUs, r.scrollCpuUs, r.scrollWallUs);
+    if (r.serverCpuMs > 0)
+        std::printf("%-8s %-9s delay %4d ms: X server showing it: CPU %7.1f ms = %5.2f %% of one core, %6.1f us "
+                    "per echo (filling %6.1f, scrolling %6.1f)\n",
+                    who, where, delay, r.serverCpuMs, share(r.serverCpuMs, r.wallMs),
+                    r.echoes ? r.serverCpuMs * 1000.0 / r.echoes : 0.0,
+                    r.fillUs.empty() ? 0.0 : r.serverFillUs / double(r.fillUs.size()),
+                    r.scrollUs.empty() ? 0.0 : r.serverScrollUs / double(r.scrollUs.size()));
+}
+
+void summary(const char* where, int delay, const std::vector<Round>& rounds)
 {
     std::vector<double> oursTotal, peerTotal, oursEcho, peerEcho, oursFill, oursScroll;
+    double fillCpu = 0, fillWall = 0, scrollCpu = 0, scrollWall = 0;
     double oursWallPerEcho = 0;
     long oursEchoes = 0;
     for (const Round& round : rounds) {
@@ -249,6 +327,10 @@ void summary(int delay, const std::vector<Round>& rounds)
         peerEcho.insert(peerEcho.end(), round.peer.echoUs.begin(), round.peer.echoUs.end());
         oursFill.insert(oursFill.end(), round.ours.fillUs.begin(), round.ours.fillUs.end());
         oursScroll.insert(oursScroll.end(), round.ours.scrollUs.begin(), round.ours.scrollUs.end());
+        fillCpu += round.ours.fillCpuUs;
+        fillWall += round.ours.fillWallUs;
+        scrollCpu += round.ours.scrollCpuUs;
+        scrollWall += round.ours.scrollWallUs;
         oursWallPerEcho += round.ours.wallMs * 1000.0;
         oursEchoes += round.ours.echoes;
     }
@@ -256,45 +338,89 @@ void summary(int delay, const std::vector<Round>& rounds)
         oursWallPerEcho /= double(oursEchoes);
     const double mine = median(oursTotal), theirs = median(peerTotal);
     if (mine > 0 && theirs > 0)
-        std::printf("delay %d ms, whole runs (median of rounds): Norvane %.1f us per echo, ping %.1f us, "
+        std::printf("%s, delay %d ms, whole runs (median of rounds): Norvane %.1f us per echo, ping %.1f us, "
                     "%.2f x ping's\n",
-                    delay, mine, theirs, mine / theirs);
+                    where, delay, mine, theirs, mine / theirs);
     const double myEcho = median(oursEcho), theirEcho = median(peerEcho);
     if (myEcho > 0 && theirEcho > 0 && oursWallPerEcho > 0)
-        std::printf(
-            "delay %d ms, one echo (median of all): Norvane %.1f us = %.2f %% of one core, ping %.1f us, "
-            "%.2f x ping's\n",
-            delay, myEcho, 100.0 * myEcho / oursWallPerEcho, theirEcho, myEcho / theirEcho);
+        std::printf("%s, delay %d ms, one echo (median of all): Norvane %.1f us = %.2f %% of one core, ping "
+                    "%.1f us, %.2f x ping's\n",
+                    where, delay, myEcho, share(myEcho, oursWallPerEcho), theirEcho, myEcho / theirEcho);
     if (theirEcho > 0 && !oursFill.empty() && !oursScroll.empty())
-        std::printf("delay %d ms, one echo by phase: graph filling %.1f us = %.2f x ping's, graph scrolling "
-                    "%.1f us = %.2f x ping's\n",
-                    delay, median(oursFill), median(oursFill) / theirEcho, median(oursScroll),
-                    median(oursScroll) / theirEcho);
+        std::printf("%s, delay %d ms, one echo by phase: graph filling %.1f us = %.2f x ping's (%.2f %% of one "
+                    "core over the phase), graph scrolling %.1f us = %.2f x ping's (%.2f %% of one core)\n",
+                    where, delay, median(oursFill), median(oursFill) / theirEcho, share(fillCpu, fillWall),
+                    median(oursScroll), median(oursScroll) / theirEcho, share(scrollCpu, scrollWall));
     std::fflush(stdout);
+}
+
+// Runs this benchmark again, as a child, on one platform; its output goes to ours.
+int runOn(const char* self, const QStringList& arguments, const char* platform)
+{
+    std::vector<QByteArray> args{QByteArray(self)};
+    for (const QString& a : arguments)
+        args.push_back(a.toLocal8Bit());
+    args.push_back("--platform");
+    args.push_back(platform);
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+        return 1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Which platform: "xcb" (an X server of our own), "offscreen", or both one after the other.
+    QByteArray platform = "both";
+    bool tray = false;
+    QStringList forwarded;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--platform" && i + 1 < argc)
+            platform = argv[++i];
+        else if (a.startsWith("--platform="))
+            platform = a.mid(int(sizeof "--platform=") - 1);
+        else {
+            tray = tray || a == "--tray";
+            forwarded << QString::fromLocal8Bit(a);
+        }
+    }
+    if (tray)
+        platform = "xcb";
+    if (platform == "both") {
+        std::fflush(stdout);
+        const int x = runOn(argv[0], forwarded, "xcb");
+        const int offscreen = runOn(argv[0], forwarded, "offscreen");
+        return x != 0 ? x : offscreen;
+    }
+    if (platform != "xcb" && platform != "offscreen") {
+        std::fprintf(stderr, "--platform: xcb, offscreen or both\n");
+        return 2;
+    }
+
     QTemporaryDir folder;
     qputenv("NORVANE_PROGRAM_DIR", QFile::encodeName(folder.path()));
     qputenv("NORVANE_SITE_HOST", "127.0.0.1:1"); // nothing listens: the address query fails at once
 
-    // The tray needs a desktop: X server, window manager and tray of our own.
+    // A desktop of our own, as a person has one: X server, window manager and tray.
     testsupport::TrayDesktop desktop;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--tray") {
-            if (!desktop.start()) {
-                std::fprintf(stderr, "no tray desktop: %s\n", qPrintable(desktop.reason()));
-                return 1;
-            }
-            qputenv("DISPLAY", desktop.display().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (platform == "xcb") {
+        if (!desktop.start()) {
+            std::fprintf(stderr, "no X desktop: %s\n", qPrintable(desktop.reason()));
+            return 1;
         }
+        qputenv("DISPLAY", desktop.display().toLocal8Bit());
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -305,9 +431,14 @@ int main(int argc, char** argv)
                                     QStringLiteral("list"), QStringLiteral("100,10"));
     QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Runs per delay."),
                                     QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption platformOption(QStringLiteral("platform"),
+                                      QStringLiteral("xcb (an X server of its own), offscreen, or both (the "
+                                                     "default, one after the other)."),
+                                      QStringLiteral("name"), QStringLiteral("both"));
     parser.addOption(secondsOption);
     parser.addOption(delaysOption);
     parser.addOption(roundsOption);
+    parser.addOption(platformOption);
     QCommandLineOption trayOption(QStringLiteral("tray"),
                                   QStringLiteral("The window sits in the notification area (a desktop of its own "
                                                  "under Xvfb); the cycle then waits 10 ms."));
@@ -315,19 +446,20 @@ int main(int argc, char** argv)
     parser.process(app);
     const int seconds = qMax(1, parser.value(secondsOption).toInt());
     const int rounds = qMax(1, parser.value(roundsOption).toInt());
-    const bool tray = parser.isSet(trayOption);
+    const char* where = tray ? "tray" : platform == "xcb" ? "Xvfb" : "offscreen";
+    const qint64 serverPid = platform == "xcb" ? desktop.serverPid() : 0;
 
     const QString delays = tray ? QStringLiteral("10") : parser.value(delaysOption);
     for (const QString& d : delays.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int delay = d.toInt();
         std::vector<Round> all;
         for (int i = 0; i < rounds; ++i) {
-            all.push_back(runRound(delay, seconds, tray));
-            print("Norvane", delay, all.back().ours);
-            print("ping", delay, all.back().peer);
+            all.push_back(runRound(delay, seconds, tray, serverPid));
+            print("Norvane", where, delay, all.back().ours);
+            print("ping", where, delay, all.back().peer);
             std::fflush(stdout);
         }
-        summary(delay, all);
+        summary(where, delay, all);
     }
     return 0;
 }

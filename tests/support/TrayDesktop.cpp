@@ -103,6 +103,11 @@ bool TrayDesktop::start()
     return true;
 }
 
+qint64 TrayDesktop::serverPid() const
+{
+    return m_xvfb ? m_xvfb->processId() : 0;
+}
+
 void TrayDesktop::stopTray()
 {
     if (m_tray) {

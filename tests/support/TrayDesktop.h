@@ -27,6 +27,8 @@ public:
     bool start();
     QString reason() const { return m_reason; }
     QString display() const { return m_display; } // ":N"
+    // The X server's process id (0 before start()), to read what the server spends.
+    qint64 serverPid() const;
 
     // Stops the tray only: the notification area goes away.
     void stopTray();
