@@ -3,8 +3,11 @@
 // with the X server's test extension, as a user's would be.
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/frmParams.h"
 #include "support/TrayDesktop.h"
 #include "ui/Bubble.h"
+#include "ui/CommandButton.h"
+#include "ui/TextBox.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
 #include "ui/TrayIcon.h"
@@ -42,6 +45,8 @@ private slots:
     void toolTipLines();
     void graphShownAtTheRestoreIsTheGraphDrawnEveryEcho();
     void quitFromTheMenuWhileParkedSavesTheUsersDelay();
+    void optionsFromTheMenuWhileParkedSetTheParkedDelay_data();
+    void optionsFromTheMenuWhileParkedSetTheParkedDelay();
     void trayGoingAwayBringsTheWindowBack(); // last: it stops the tray
 
 private:
@@ -285,6 +290,61 @@ void TstTray::quitFromTheMenuWhileParkedSavesTheUsersDelay()
     const QByteArray pc = m_env->folder.readFile(QStringLiteral("pc.dat"));
     QVERIFY(pc.size() >= 16);
     QCOMPARE(pc.mid(12, 4), QByteArray("\xfa\x00\x00\x00", 4));
+}
+
+void TstTray::optionsFromTheMenuWhileParkedSetTheParkedDelay_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("parked"); // DelaySave afterwards, then the delay at the restore
+    QTest::newRow("confirmed") << true << QStringLiteral("300") << QStringLiteral("300");
+    QTest::newRow("cancelled") << false << QStringLiteral("300") << QStringLiteral("250");
+}
+
+void TstTray::optionsFromTheMenuWhileParkedSetTheParkedDelay()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QString, typed);
+    QFETCH(QString, parked);
+    // The options dialog works on the program's own main window, so this one is it.
+    frmMain* win = ui::form<frmMain>();
+    win->cConfig->Delay = 250;
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QTRY_VERIFY(g_desktop->trayIconWindow() != 0);
+    g_desktop->run(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowminimize"), QString::number(win->windowHandle()->winId())});
+    QTRY_VERIFY(win->isParkedInTray());
+    QCOMPARE(win->cConfig->Delay, 10);
+
+    QString shown;
+    bool answered = false;
+    // The dialog is modal: it is answered from inside its own loop, once it shows.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (answered || !ui::isLoaded<frmParams>() || !ui::form<frmParams>()->isVisible())
+            return;
+        answered = true;
+        frmParams* p = ui::form<frmParams>();
+        shown = p->TxtDelay->text();
+        p->TxtDelay->setText(typed);
+        (confirm ? p->cmdOK : p->cmdCancel)->click();
+    });
+    answer.start(10);
+    win->mnuPar[5]->trigger();
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!ui::isLoaded<frmParams>() || !ui::form<frmParams>()->isVisible());
+    // The dialog showed the user's delay, not the short one of the tray.
+    QCOMPARE(shown, QStringLiteral("250"));
+    QVERIFY(win->isParkedInTray());
+    QCOMPARE(win->DelaySave->caption(), parked);
+    QCOMPARE(win->cConfig->Delay, 10); // the cycle keeps its short delay in the tray
+    win->mnuPar[0]->trigger();
+    QTRY_VERIFY(win->isVisible());
+    QCOMPARE(win->cConfig->Delay, parked.toInt());
+    ui::unloadForm<frmParams>();
+    ui::unloadForm<frmMain>();
+    QTRY_COMPARE(g_desktop->trayIconWindow(), quint64(0));
 }
 
 void TstTray::trayGoingAwayBringsTheWindowBack()
