@@ -269,37 +269,10 @@ void Fenêtre::SéquenceChargement()
     Echec = 0;
     MajTrouvée = 0;
     Terminé = 0;
-    const QString version = cheminNatif(FichierVersion);
-    if (!fichierExiste(version)) {
-        Terminé = 1;
-        boîte(texte(u"VersionFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
-        unload();
+    if (!parcourtInfos(&Fenêtre::InterprèteScript2))
         return;
-    }
-    sansPanne([&] {
-        ChargeFichier(version, Text1);
-        InterprèteScript2();
-    });
-
-    metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
-    ui::doEvents();
-    if (!TéléchargeFichier(AdresseInfos, cheminNatif(FichierVersion + u".tmp"_s))) {
-        ajouteJournal(texte(u"UdpateInformationsFileErrorMessage"_s).replace(u"%CRLF%"_s, CRLF));
-        Terminé = 1;
-        activeBoutons(true);
-        return;
-    }
-    ajouteJournal(texte(u"UpdateInformationsFileFoundAndDownloadedMessage"_s));
-    ui::doEvents();
-    sansPanne([&] {
-        ChargeFichier(cheminNatif(FichierVersion + u".tmp"_s), Text1);
-        ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
-        ui::doEvents();
-        InterprèteScript2();
-    });
     if (Label4->caption().isEmpty())
         Label4->setCaption(Label3->caption());
-
     if (Arrêt == 1) {
         supprimeCopie();
         Terminé = 1;
@@ -312,24 +285,21 @@ void Fenêtre::SéquenceChargement()
     activeBoutons(true);
 }
 
-void Fenêtre::Command1_Click()
+// The version file read, then the server's information file fetched and read, each through
+// `interprète`. False when the window is done with (a missing version file unloads it, a
+// failed fetch leaves it idle).
+bool Fenêtre::parcourtInfos(void (Fenêtre::*interprète)())
 {
-    Text1.clear();
-    Echec = 0;
-    MajTrouvée = 0;
-    Terminé = 0;
-    activeBoutons(false);
-
     const QString version = cheminNatif(FichierVersion);
     if (!fichierExiste(version)) {
         Terminé = 1;
         boîte(texte(u"VersionFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
-        return;
+        return false;
     }
     sansPanne([&] {
         ChargeFichier(version, Text1);
-        InterprèteScript();
+        (this->*interprète)();
     });
 
     metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
@@ -338,7 +308,7 @@ void Fenêtre::Command1_Click()
         ajouteJournal(texte(u"UdpateInformationsFileErrorMessage"_s).replace(u"%CRLF%"_s, CRLF));
         Terminé = 1;
         activeBoutons(true);
-        return;
+        return false;
     }
     ajouteJournal(texte(u"UpdateInformationsFileFoundAndDownloadedMessage"_s));
     ui::doEvents();
@@ -346,9 +316,20 @@ void Fenêtre::Command1_Click()
         ChargeFichier(cheminNatif(FichierVersion + u".tmp"_s), Text1);
         ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
         ui::doEvents();
-        InterprèteScript();
+        (this->*interprète)();
     });
+    return true;
+}
 
+void Fenêtre::Command1_Click()
+{
+    Text1.clear();
+    Echec = 0;
+    MajTrouvée = 0;
+    Terminé = 0;
+    activeBoutons(false);
+    if (!parcourtInfos(&Fenêtre::InterprèteScript))
+        return;
     if (Arrêt == 1) {
         supprimeCopie();
         Terminé = 1;

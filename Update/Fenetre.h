@@ -86,6 +86,7 @@ private:
     void boîte(const QString& texte, int style);
     void activeBoutons(bool on);
     void supprimeCopie();
+    bool parcourtInfos(void (Fenêtre::*interprète)());
     // Runs a step of the window; a failure that no run caught still gets its error box.
     void sansPanne(const std::function<void()>& etape);
     void interprète(bool complet);
