@@ -4,6 +4,7 @@
 #include "Norvane/Frmintro4.h"
 #include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/MessageBox.h"
 
 Frmintro3::Frmintro3()
@@ -47,6 +48,6 @@ void Frmintro3::suite_Click()
 
 void Frmintro3::lbladr_KeyPress(int& keyAscii)
 {
-    if (keyAscii == 13)
+    if (keyAscii == ui::key::Enter)
         suite_Click();
 }

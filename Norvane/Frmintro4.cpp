@@ -5,6 +5,7 @@
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/MessageBox.h"
 
 Frmintro4::Frmintro4()
@@ -51,6 +52,6 @@ void Frmintro4::suite_Click()
 
 void Frmintro4::Combo1_KeyPress(int& keyAscii)
 {
-    if (keyAscii == 13)
+    if (keyAscii == ui::key::Enter)
         suite_Click();
 }

@@ -19,6 +19,7 @@
 #include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
@@ -39,7 +40,17 @@
 namespace
 {
 
+const QSize kSize(488, 415);
 const QRect kGraphPlace(118, 74, 350, 161);
+
+// What the minimum and maximum labels show from a start or a reset until the first echo:
+// any value is below the one and not below the other.
+const QString kMinimumAtStart = QStringLiteral("999");
+const QString kMaximumAtStart = QStringLiteral("0");
+
+// The wait between echoes while the window sits in the notification area; the user's own
+// delay is parked in DelaySave meanwhile.
+constexpr qint32 kTrayDelay = 10;
 
 const QColor kPenValue(PingGraph::PenValue);
 const QColor kPenZero(PingGraph::PenZero);
@@ -50,7 +61,7 @@ const ui::SkinLayout& mainSkin()
     static const ui::SkinLayout table = [] {
         ui::SkinLayout s;
         s.key = QStringLiteral("Norvane/frmMain");
-        s.size = QSize(488, 415);
+        s.size = kSize;
         s.band = 0;
         s.outline = false;
         s.texts = {
@@ -133,7 +144,7 @@ frmMain::frmMain(QWidget* parent)
     setBorderStyle(ui::BorderStyle::FixedSingle);
     setMinButton(true);
     setMaxButton(false);
-    setClientSize(488, 415);
+    setClientSize(kSize.width(), kSize.height());
     setStartPosition(ui::StartPosition::CenterScreen);
     setBackColor(QColor(236, 236, 236));
     setFont(ui::defaultFont());
@@ -336,7 +347,7 @@ void frmMain::Form_Activate()
     const QString address = IniLit(settings::Ping::Adresse);
     if (!address.isEmpty()) {
         txtIP->setText(address);
-        int key = 13;
+        int key = ui::key::Enter;
         Form_KeyPress(key);
     }
 }
@@ -345,7 +356,7 @@ void frmMain::Form_KeyPress(int& keyAscii)
 {
     if (bRunning)
         bStop = true;
-    if (keyAscii == 13) {
+    if (keyAscii == ui::key::Enter) {
         bStop = false;
         IniFichier(ProgramIniPath());
         IniEcrit(settings::Ping::Adresse, txtIP->text());
@@ -372,8 +383,8 @@ void frmMain::PingLoop()
     const ui::ReleaseScope releaseClosedWindows;
     do {
         m_restartCycle = false;
-        vpingmin->setCaption(QStringLiteral("999"));
-        vpingmax->setCaption(QStringLiteral("0"));
+        vpingmin->setCaption(kMinimumAtStart);
+        vpingmax->setCaption(kMaximumAtStart);
         runPasses();
     } while (m_restartCycle && !bStop && cConfig);
     m_restartCycle = false;
@@ -383,7 +394,7 @@ void frmMain::PingLoop()
 void frmMain::runPasses()
 {
     while (!bStop && !m_restartCycle && cConfig) {
-        const QString result = pingHost(32, 50);
+        const QString result = pingHost(mPing::kCycleEchoSize, mPing::kCycleEchoTtl);
         qint32 v = 0;
         QColor pen = kPenFailed;
         if (result.contains(QLatin1String("ms"))) {
@@ -519,8 +530,8 @@ void frmMain::copyPublicAddress()
 
 void frmMain::resetMinMax()
 {
-    vpingmin->setCaption(QStringLiteral("999"));
-    vpingmax->setCaption(QStringLiteral("0"));
+    vpingmin->setCaption(kMinimumAtStart);
+    vpingmax->setCaption(kMaximumAtStart);
     ui::form<Frminforaz>()->show();
 }
 
@@ -580,7 +591,7 @@ void frmMain::Form_Resize()
     csTray1->setVisible(true);
     if (cConfig) {
         DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = 10;
+        cConfig->Delay = kTrayDelay;
     }
 }
 
@@ -682,7 +693,7 @@ void frmMain::openOptionsFromMenu()
     openOptions();
     if (cConfig && isParkedInTray()) {
         DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = 10;
+        cConfig->Delay = kTrayDelay;
     }
 }
 
