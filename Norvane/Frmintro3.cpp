@@ -14,7 +14,7 @@ Frmintro3::Frmintro3()
         {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt =
         Habillage::text(this, QRect(12, 26, 343, 52),
                         QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous "

@@ -15,7 +15,7 @@ Frmintro4::Frmintro4()
         {{QStringLiteral("suite"), QRect(141, 113, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt = Habillage::text(
         this, QRect(12, 24, 343, 64),
         QStringLiteral(

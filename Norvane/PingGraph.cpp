@@ -67,7 +67,8 @@ void PingGraph::build(QWidget* window, const QRect& place, ScaleSource scale)
     pctTmp->hide();
     pctGraph = new ui::PictureBox(window, place);
     pctGraph->setObjectName(QStringLiteral("pctGraph"));
-    connect(pctGraph, &ui::PictureBox::MouseMove, this, [this](int, int, float, float y) { showValueUnderPointer(y); });
+    connect(pctGraph, &ui::PictureBox::MouseMove, this,
+            [this](int, int, float, float y) { showValueUnderPointer(y); });
 
     const QFont small = ui::defaultFont(7);
     lblMs[0] = new ui::Label(pctGraph, QRect(3, 2, 120, 12));
