@@ -18,15 +18,16 @@ namespace
 {
 
 QString g_instanceName = QStringLiteral("Norvane");
+const QSize kSize(367, 179);
 
 ui::SkinLayout splashSkin()
 {
     ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/FrmSplash");
-    look.size = QSize(367, 179);
+    look.size = kSize;
     look.band = 0;
     // Banner across the top, with the product's name.
-    look.fields.push_back({QRect(0, 0, 367, 74), ui::skin::Band, QString()});
+    look.fields.push_back({QRect(0, 0, kSize.width(), 74), ui::skin::Band, QString()});
     look.texts.push_back({QRect(70, 10, 280, 36), QStringLiteral("Norvane"), Qt::white,
                           Qt::AlignLeft | Qt::AlignVCenter, 20, true});
     look.texts.push_back({QRect(72, 44, 280, 18), QStringLiteral("Surveillance de votre connexion"),
@@ -76,12 +77,12 @@ FrmSplash::FrmSplash() : Timer1(this, 1000, false), Timer2(this, 1000, false), T
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterScreen);
-    setClientSize(367, 179);
+    setClientSize(kSize.width(), kSize.height());
     setBackColor(QColor(236, 236, 236));
     setCaption(QStringLiteral("Norvane"));
 
-    Image1 = new ui::Image(this, QRect(0, 0, 367, 179), ui::skinPicture(splashSkin()));
-    lbltxt = new ui::Label(this, QRect(0, 83, 367, 17), QStringLiteral("Béta 11"));
+    Image1 = new ui::Image(this, QRect(QPoint(0, 0), kSize), ui::skinPicture(splashSkin()));
+    lbltxt = new ui::Label(this, QRect(0, 83, kSize.width(), 17), QStringLiteral("Béta 11"));
     lbltxt->setAlignment(Qt::AlignCenter);
     lbltxt->setTransparent(true);
     lbltxt->setFont(ui::defaultFont());

@@ -10,7 +10,7 @@ Frmintro1::Frmintro1()
         {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Norvane"), look.size.width());
     lbltxt1 = Habillage::text(this, QRect(12, 30, 343, 16), QStringLiteral("Bienvenue sur Norvane Béta 11"));
     lbltxt1->setAlignment(Qt::AlignCenter);
     lbltxt2 = Habillage::text(

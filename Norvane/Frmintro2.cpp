@@ -14,7 +14,7 @@ Frmintro2::Frmintro2()
         {{QRect(11, 105, 202, 23), Qt::white, QString()}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt =
         Habillage::text(this, QRect(12, 26, 343, 28),
                         QStringLiteral("Etape 1 : Vous devez sélectionner votre système d'exploitation..."));

@@ -4,6 +4,7 @@
 #include "Norvane/Frmintro4.h"
 #include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/MessageBox.h"
 
 Frmintro3::Frmintro3()
@@ -13,7 +14,7 @@ Frmintro3::Frmintro3()
         {{QStringLiteral("suite"), QRect(141, 111, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt =
         Habillage::text(this, QRect(12, 26, 343, 52),
                         QStringLiteral("Etape 2 : Entrez une adresse d'un serveur quelconque sur lequel vous "
@@ -47,6 +48,6 @@ void Frmintro3::suite_Click()
 
 void Frmintro3::lbladr_KeyPress(int& keyAscii)
 {
-    if (keyAscii == 13)
+    if (keyAscii == ui::key::Enter)
         suite_Click();
 }

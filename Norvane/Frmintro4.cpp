@@ -5,6 +5,7 @@
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Habillage.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/MessageBox.h"
 
 Frmintro4::Frmintro4()
@@ -14,7 +15,7 @@ Frmintro4::Frmintro4()
         {{QStringLiteral("suite"), QRect(141, 113, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt = Habillage::text(
         this, QRect(12, 24, 343, 64),
         QStringLiteral(
@@ -51,6 +52,6 @@ void Frmintro4::suite_Click()
 
 void Frmintro4::Combo1_KeyPress(int& keyAscii)
 {
-    if (keyAscii == 13)
+    if (keyAscii == ui::key::Enter)
         suite_Click();
 }

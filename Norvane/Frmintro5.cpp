@@ -28,7 +28,7 @@ Frmintro5::Frmintro5()
         {{QStringLiteral("Image2"), QRect(141, 136, 85, 26), QStringLiteral("Suite"), ui::Glyph::Play}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     // This page's title keeps the system's dialog font.
     lbltitle->setFont(QApplication::font());
     lbltxt = Habillage::text(this, QRect(12, 28, 343, 18),

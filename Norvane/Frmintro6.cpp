@@ -11,7 +11,7 @@ Frmintro6::Frmintro6()
         {{QStringLiteral("terminer"), QRect(141, 111, 85, 26), QStringLiteral("Terminer"), ui::Glyph::Ok}});
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
-    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), 367);
+    lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
     lbltxt = Habillage::text(
         this, QRect(12, 26, 343, 82),
         QStringLiteral(

@@ -17,14 +17,15 @@ namespace
 {
 
 const QString kTitle = QStringLiteral("Norvane");
+const QSize kSize(450, 278);
 
 ui::SkinLayout aboutSkin()
 {
     ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/frmAbout");
-    look.size = QSize(450, 278);
+    look.size = kSize;
     look.band = 0;
-    look.fields.push_back({QRect(0, 0, 450, 70), ui::skin::Band, QString()});
+    look.fields.push_back({QRect(0, 0, kSize.width(), 70), ui::skin::Band, QString()});
     look.buttons.push_back({QStringLiteral("logo"), QRect(16, 10, 50, 50), QString(), ui::Glyph::Logo});
     look.texts.push_back({QRect(80, 8, 360, 34), QStringLiteral("Norvane"), Qt::white,
                           Qt::AlignLeft | Qt::AlignVCenter, 20, true});
@@ -48,9 +49,9 @@ frmAbout::frmAbout()
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterScreen);
-    setClientSize(450, 278);
+    setClientSize(kSize.width(), kSize.height());
 
-    Image1 = new ui::Image(this, QRect(0, 0, 450, 278), ui::skinPicture(aboutSkin()));
+    Image1 = new ui::Image(this, QRect(QPoint(0, 0), kSize), ui::skinPicture(aboutSkin()));
     lblVersion = new ui::Label(this, QRect(144, 85, 307, 15));
     lblVersion->setAlignment(Qt::AlignCenter);
     lblVersion->setForeColor(Qt::black);

@@ -4,7 +4,6 @@
 #include "common/NewBrowserWindow.h"
 #include "common/ProgramFiles.h"
 #include "common/SettingValue.h"
-#include "Norvane/DeferredScroll.h"
 #include "Norvane/frmAbout.h"
 #include "Norvane/Frminfo1.h"
 #include "Norvane/Frminforaz.h"
@@ -20,6 +19,7 @@
 #include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/Keys.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
@@ -30,60 +30,38 @@
 #include "ui/TrayIcon.h"
 
 #include <algorithm>
-#include <cmath>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
-#include <QToolTip>
 
 namespace
 {
 
-// Graph coordinates: rounded halves to even, kept within a range any drawing call takes.
-qint32 roundCoord(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<qint32>(std::nearbyint(std::clamp(v, -32768.0, 32767.0)));
-}
-
-qint32 roundInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<qint32>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
-
+const QSize kSize(488, 415);
 const QRect kGraphPlace(118, 74, 350, 161);
-constexpr int kBufferHeight = 160;
-constexpr int kDefaultNbPing = 200;
-constexpr double kDefaultSpan = 240.0;
 
-const QColor kPenValue(255, 128, 128);
-const QColor kPenZero(255, 0, 0);
-const QColor kPenFailed(255, 255, 0);
+// What the minimum and maximum labels show from a start or a reset until the first echo:
+// any value is below the one and not below the other.
+const QString kMinimumAtStart = QStringLiteral("999");
+const QString kMaximumAtStart = QStringLiteral("0");
 
-// The graph's background: white, with a line every 20 rows and one on the last row.
-QImage graphBackground()
-{
-    QImage img(kGraphPlace.width(), kBufferHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    const QRgb line = qRgb(0, 66, 128);
-    for (int row : {0, 20, 40, 60, 80, 100, 120, 140, 159})
-        for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, row, line);
-    return img;
-}
+// The wait between echoes while the window sits in the notification area; the user's own
+// delay is parked in DelaySave meanwhile.
+constexpr qint32 kTrayDelay = 10;
+
+const QColor kPenValue(PingGraph::PenValue);
+const QColor kPenZero(PingGraph::PenZero);
+const QColor kPenFailed(PingGraph::PenFailed);
 
 const ui::SkinLayout& mainSkin()
 {
     static const ui::SkinLayout table = [] {
         ui::SkinLayout s;
         s.key = QStringLiteral("Norvane/frmMain");
-        s.size = QSize(488, 415);
+        s.size = kSize;
         s.band = 0;
         s.outline = false;
         s.texts = {
@@ -166,7 +144,7 @@ frmMain::frmMain(QWidget* parent)
     setBorderStyle(ui::BorderStyle::FixedSingle);
     setMinButton(true);
     setMaxButton(false);
-    setClientSize(488, 415);
+    setClientSize(kSize.width(), kSize.height());
     setStartPosition(ui::StartPosition::CenterScreen);
     setBackColor(QColor(236, 236, 236));
     setFont(ui::defaultFont());
@@ -182,30 +160,18 @@ void frmMain::buildControls()
     Interface = new ui::Image(this, QRect(QPoint(0, 0), table.size), ui::skinPicture(table));
     Interface->setObjectName(QStringLiteral("Interface"));
 
-    // The buffer lies hidden under the graph and holds its background picture.
-    pctTmp =
-        new ui::PictureBox(this, QRect(kGraphPlace.topLeft(), QSize(kGraphPlace.width(), kBufferHeight)));
-    pctTmp->setObjectName(QStringLiteral("pctTmp"));
-    pctTmp->setPicture(graphBackground());
-    pctTmp->hide();
-    pctGraph = new ui::PictureBox(this, kGraphPlace);
-    pctGraph->setObjectName(QStringLiteral("pctGraph"));
+    // Over the background picture, which must be there first.
+    graph.build(this, kGraphPlace, [this]() -> std::optional<PingGraph::Scale> {
+        if (!cConfig)
+            return std::nullopt;
+        return PingGraph::Scale{cConfig->NbPing, cConfig->tMin, cConfig->tMax};
+    });
+    pctTmp = graph.pctTmp;
+    pctGraph = graph.pctGraph;
+    lblMs[0] = graph.lblMs[0];
+    lblMs[1] = graph.lblMs[1];
     // A click on the graph takes the focus off the address box, so typed keys go to txtIP's end.
     pctGraph->setFocusPolicy(Qt::StrongFocus);
-    connect(pctGraph, &ui::PictureBox::MouseMove, this,
-            [this](int, int, float, float y) { showValueUnderPointer(y); });
-
-    const QFont small = ui::defaultFont(7);
-    lblMs[0] = new ui::Label(pctGraph, QRect(3, 2, 120, 12));
-    lblMs[1] = new ui::Label(pctGraph, QRect(3, kGraphPlace.height() - 15, 120, 12));
-    for (ui::Label* l : lblMs) {
-        l->setTransparent(true);
-        l->setFont(small);
-        l->setForeColor(QColor(0, 66, 128));
-        l->setAttribute(Qt::WA_TransparentForMouseEvents); // the graph's tool tip reads the moves
-    }
-    lblMs[0]->setObjectName(QStringLiteral("lblMs0"));
-    lblMs[1]->setObjectName(QStringLiteral("lblMs1"));
 
     lblPing = new ui::Label(this, QRect(280, 314, 60, 16));
     lblPing->setObjectName(QStringLiteral("lblPing"));
@@ -381,7 +347,7 @@ void frmMain::Form_Activate()
     const QString address = IniLit(settings::Ping::Adresse);
     if (!address.isEmpty()) {
         txtIP->setText(address);
-        int key = 13;
+        int key = ui::key::Enter;
         Form_KeyPress(key);
     }
 }
@@ -390,7 +356,7 @@ void frmMain::Form_KeyPress(int& keyAscii)
 {
     if (bRunning)
         bStop = true;
-    if (keyAscii == 13) {
+    if (keyAscii == ui::key::Enter) {
         bStop = false;
         IniFichier(ProgramIniPath());
         IniEcrit(settings::Ping::Adresse, txtIP->text());
@@ -417,8 +383,8 @@ void frmMain::PingLoop()
     const ui::ReleaseScope releaseClosedWindows;
     do {
         m_restartCycle = false;
-        vpingmin->setCaption(QStringLiteral("999"));
-        vpingmax->setCaption(QStringLiteral("0"));
+        vpingmin->setCaption(kMinimumAtStart);
+        vpingmax->setCaption(kMaximumAtStart);
         runPasses();
     } while (m_restartCycle && !bStop && cConfig);
     m_restartCycle = false;
@@ -428,7 +394,7 @@ void frmMain::PingLoop()
 void frmMain::runPasses()
 {
     while (!bStop && !m_restartCycle && cConfig) {
-        const QString result = pingHost(32, 50);
+        const QString result = pingHost(mPing::kCycleEchoSize, mPing::kCycleEchoTtl);
         qint32 v = 0;
         QColor pen = kPenFailed;
         if (result.contains(QLatin1String("ms"))) {
@@ -463,88 +429,20 @@ void frmMain::runPasses()
 
 void frmMain::DrawPing(qint32 v)
 {
-    const int H = pctGraph->scaleHeight();
-    const qint32 nbPing = cConfig->NbPing > 0 ? cConfig->NbPing : kDefaultNbPing;
-    const qint32 x = roundCoord(PointCount * StepX);
-    qint32 y = roundCoord(H - (double(v) - double(cConfig->tMin)) * MsScale);
-    if (y >= H)
-        y = roundCoord(H - 2.0);
-
-    if (PointCount < nbPing - 1)
-        m_scroll->settle();
-    if (PointCount == 0) {
-        pctGraph->setPixel(x, y, kPenFailed);
-        pctGraph->moveTo(x, y);
-        pctGraph->update(QRect(x, y, 1, 1));
-    } else if (PointCount < nbPing - 1) {
-        // Only the pixels drawn are shown again. They never include the segment's end, so
-        // the next echo's segment meets none of them: on X the window's shared buffer is then
-        // rewritten where the server has nothing left to read and needs no round trip first.
-        pctGraph->update(pctGraph->lineTo(x, y));
-        LastY = y;
-    } else {
-        // Full: shift everything one step left through the buffer, then draw the new segment.
-        const int Wt = pctTmp->scaleWidth();
-        const int Ht = pctTmp->scaleHeight();
-        DeferredScroll::Step step;
-        step.shift = roundCoord(StepX);
-        step.width = roundCoord(Wt - StepX);
-        step.height = roundCoord(Ht);
-        step.x1 = roundCoord(x - 2 * StepX - 1);
-        step.y1 = LastY;
-        step.x2 = roundCoord(x - StepX);
-        step.y2 = y;
-        step.pen = pctTmp->penColor().rgb();
-        // Nobody sees the graph while the window sits in the notification area: the scroll is
-        // drawn when it shows again, pixel for pixel as if drawn now.
-        // Shown, the graph's pixels on screen are moved with it and only the new columns and
-        // the segment are painted.
-        m_scroll->scroll(step, isParkedInTray());
-        LastY = y;
-        PointCount = nbPing - 2;
-    }
+    graph.DrawPing(v, isParkedInTray());
 }
 
 void frmMain::InitParams()
 {
     if (!cConfig)
         return;
-    const int W = pctGraph->scaleWidth();
-    const int H = pctGraph->scaleHeight();
-    // No pings per page or an empty range would divide by zero: the defaults keep the graph usable.
-    const qint32 nbPing = cConfig->NbPing > 0 ? cConfig->NbPing : kDefaultNbPing;
-    double span = double(cConfig->tMax) - double(cConfig->tMin);
-    if (span == 0)
-        span = kDefaultSpan;
-    StepX = double(W) / nbPing;
-    MsScale = double(H) / span;
+    graph.InitParams();
     lblPing->setCaption(QStringLiteral("(%1)").arg(cConfig->NbPing));
-    lblMs[0]->setCaption(QStringLiteral("t Max (%1 ms)").arg(cConfig->tMax));
-    lblMs[1]->setCaption(QStringLiteral("t Min (%1 ms)").arg(cConfig->tMin));
 }
 
 void frmMain::LoadPictures()
 {
-    PointCount = 0;
-    // Both pictures go back to the clean background: nothing of the old curve stays.
-    m_scroll->discard();
-    pctTmp->cls();
-    pctGraph->setPicture(pctTmp->picture());
-    pctGraph->refresh();
-}
-
-void frmMain::showValueUnderPointer(double y)
-{
-    if (!cConfig || MsScale == 0)
-        return;
-    const float H = float(pctGraph->scaleHeight());
-    const float py = float(y);
-    const double value = (double(H) - double(py)) / MsScale + cConfig->tMin;
-    const QString tip = QString::number(roundInt32(value)) + QStringLiteral(" ms");
-    pctGraph->setToolTip(tip);
-    // A tip already shown follows the pointer instead of keeping the value where it opened.
-    if (QToolTip::isVisible() && pctGraph->underMouse())
-        QToolTip::showText(QCursor::pos(), tip, pctGraph);
+    graph.LoadPictures();
 }
 
 // ---- Public address ----
@@ -632,8 +530,8 @@ void frmMain::copyPublicAddress()
 
 void frmMain::resetMinMax()
 {
-    vpingmin->setCaption(QStringLiteral("999"));
-    vpingmax->setCaption(QStringLiteral("0"));
+    vpingmin->setCaption(kMinimumAtStart);
+    vpingmax->setCaption(kMaximumAtStart);
     ui::form<Frminforaz>()->show();
 }
 
@@ -660,8 +558,6 @@ void frmMain::quitMonitor()
 
 void frmMain::buildTray()
 {
-    m_scroll = new DeferredScroll(*pctGraph, *pctTmp);
-
     setWindowIcon(monitorIcon());
     csTray1 = new ui::TrayIcon(this);
     csTray1->setIcon(windowIcon());
@@ -695,7 +591,7 @@ void frmMain::Form_Resize()
     csTray1->setVisible(true);
     if (cConfig) {
         DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = 10;
+        cConfig->Delay = kTrayDelay;
     }
 }
 
@@ -797,7 +693,7 @@ void frmMain::openOptionsFromMenu()
     openOptions();
     if (cConfig && isParkedInTray()) {
         DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = 10;
+        cConfig->Delay = kTrayDelay;
     }
 }
 

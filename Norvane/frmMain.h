@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ccConfig.h"
+#include "Norvane/PingGraph.h"
 #include "ui/Form.h"
 #include "ui/Hover.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <QString>
 
-class DeferredScroll;
 class QAction;
 class QMenu;
 
@@ -43,10 +43,13 @@ public:
     bool bRunning = false;
     bool bStop = false;    // while set, the cycle is paused; every nested cycle shares it
     bool bIPFocus = false; // txtIP has the keyboard focus
-    double StepX = 0;      // horizontal pixels per ping
-    double MsScale = 0;    // vertical pixels per millisecond
-    qint32 PointCount = 0; // index of the next point
-    qint32 LastY = 0;      // vertical position of the last point
+
+    // The graph, drawn with cConfig's scale. The window's names for its state are the graph's.
+    PingGraph graph;
+    double& StepX = graph.StepX;
+    double& MsScale = graph.MsScale;
+    qint32& PointCount = graph.PointCount;
+    qint32& LastY = graph.LastY;
 
     // Computes StepX and MsScale from cConfig and writes the scale labels.
     void InitParams();
@@ -100,7 +103,7 @@ public:
 
     // Controls.
     ui::Image* Interface = nullptr;
-    ui::PictureBox* pctGraph = nullptr;
+    ui::PictureBox* pctGraph = nullptr; // the graph's own controls, by their names here
     ui::PictureBox* pctTmp = nullptr;
     ui::Label* lblMs[2] = {nullptr, nullptr};
     ui::Label* lblPing = nullptr;
@@ -141,13 +144,11 @@ private:
     void PingLoop();
     void runPasses();
     void DrawPing(qint32 v);
-    void showValueUnderPointer(double y);
     void buildTray();
     void RestoreFromTray();
     void trayAreaLost();
     void openOptionsFromMenu();
 
     bool m_unloaded = false;
-    DeferredScroll* m_scroll = nullptr;
     bool m_restartCycle = false; // a start came while the cycle ran: it begins again
 };

@@ -26,12 +26,13 @@ ccConfig* mainConfig()
 
 const QColor kCheckBack(240, 245, 250);
 const QColor kLabel(64, 64, 64);
+const QSize kSize(349, 380);
 
 ui::SkinLayout paramsSkin()
 {
     ui::SkinLayout look;
     look.key = QStringLiteral("Norvane/frmParams");
-    look.size = QSize(349, 380);
+    look.size = kSize;
     look.band = 28;
     look.title = QStringLiteral("Paramètres");
     look.body = QColor(226, 234, 244);
@@ -119,10 +120,10 @@ frmParams::frmParams()
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
     setStartPosition(ui::StartPosition::CenterOwner);
-    setClientSize(349, 380);
+    setClientSize(kSize.width(), kSize.height());
     setBackColor(QColor(0, 78, 153));
 
-    Image2 = new ui::Image(this, QRect(0, 0, 349, 380), ui::skinPicture(paramsSkin()));
+    Image2 = new ui::Image(this, QRect(QPoint(0, 0), kSize), ui::skinPicture(paramsSkin()));
 
     Check2 = checkBox(this, QRect(16, 40, 308, 21), QStringLiteral("News @Norvane au démarrage"));
     Check1 = checkBox(this, QRect(16, 68, 308, 21), QStringLiteral("Transparence (Win 2000 et XP)"));

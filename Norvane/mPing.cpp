@@ -77,23 +77,23 @@ std::int32_t ReplyTime(const platform::EchoReply& reply)
     case platform::EchoTtlExpiredTransit:
         return static_cast<std::int32_t>(std::min<std::uint32_t>(reply.roundTripMs, 0x7FFFFFFF));
     case platform::EchoTimedOut:
-        return -1;
+        return kEchoTimedOut;
     case platform::EchoBufferTooSmall:
-        return -3;
+        return kEchoAreaTooSmall;
     default:
         // Bad option and every other failure: never a success of "0 ms".
-        return -2;
+        return kEchoFailed;
     }
 }
 
 QString ResultText(std::int32_t echoValue)
 {
     switch (echoValue) {
-    case -3:
+    case kEchoAreaTooSmall:
         return QStringLiteral("SZErr");
-    case -2:
+    case kEchoFailed:
         return QStringLiteral("Err");
-    case -1:
+    case kEchoTimedOut:
         return QStringLiteral("Timeout");
     default:
         return QString::number(echoValue) + QStringLiteral(" ms");

@@ -17,6 +17,10 @@ namespace mPing
 // Address of the host to ping; 0 until the first SetPingTarget and when resolution failed.
 extern std::int32_t TargetIP;
 
+// The echo each pass of the ping cycle sends.
+inline constexpr std::int32_t kCycleEchoSize = 32; // bytes of data
+inline constexpr std::int32_t kCycleEchoTtl = 50;
+
 // Sets TargetIP to ResolveAddress(host) and returns it.
 std::int32_t SetPingTarget(const QString& host);
 
@@ -43,8 +47,12 @@ inline constexpr int kReplyAreaSize = 10029;
 void SendIcmpEcho(std::int32_t address, std::int32_t timeout, std::int32_t ttl, const QByteArray& data,
                   platform::EchoReply& reply);
 
-// Echo value of a reply: the round-trip time, or -1 (time-out), -2 (error), -3 (reply
-// area too small).
+// Echo values that are not a round-trip time.
+inline constexpr std::int32_t kEchoTimedOut = -1;
+inline constexpr std::int32_t kEchoFailed = -2;
+inline constexpr std::int32_t kEchoAreaTooSmall = -3; // the reply area cannot hold the answer
+
+// Echo value of a reply: the round-trip time, or one of the three above.
 std::int32_t ReplyTime(const platform::EchoReply& reply);
 
 // Result text of an echo value.

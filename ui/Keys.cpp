@@ -13,11 +13,11 @@ int keyAsciiOf(const QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return key::Enter;
     case Qt::Key_Backspace:
-        return 8;
+        return key::Backspace;
     case Qt::Key_Escape:
-        return 27;
+        return key::Escape;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return 0; // moves the focus; it produces no character for the window
@@ -72,20 +72,20 @@ void deliverKeyAscii(QObject* receiver, const QKeyEvent* original, int keyAscii,
         sendMarked(receiver, same.get(), marks);
         return;
     }
-    int key = original->key();
-    if (keyAscii == 13)
-        key = Qt::Key_Return;
-    else if (keyAscii == 8)
-        key = Qt::Key_Backspace;
-    else if (keyAscii == 27)
-        key = Qt::Key_Escape;
+    int qtKey = original->key();
+    if (keyAscii == key::Enter)
+        qtKey = Qt::Key_Return;
+    else if (keyAscii == key::Backspace)
+        qtKey = Qt::Key_Backspace;
+    else if (keyAscii == key::Escape)
+        qtKey = Qt::Key_Escape;
     else if (keyAscii >= 'a' && keyAscii <= 'z')
-        key = Qt::Key_A + (keyAscii - 'a');
+        qtKey = Qt::Key_A + (keyAscii - 'a');
     else if (keyAscii >= 0x20 && keyAscii < 0x7f)
-        key = keyAscii;
+        qtKey = keyAscii;
     else
-        key = Qt::Key_unknown;
-    QKeyEvent copy(QEvent::KeyPress, key, original->modifiers(), QString(QChar(char16_t(keyAscii))));
+        qtKey = Qt::Key_unknown;
+    QKeyEvent copy(QEvent::KeyPress, qtKey, original->modifiers(), QString(QChar(char16_t(keyAscii))));
     sendMarked(receiver, &copy, marks);
 }
 

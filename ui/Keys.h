@@ -10,8 +10,16 @@ class QObject;
 namespace ui
 {
 
-// The character code a key press produces (13 for Enter, 8 for Backspace, 27 for Escape,
-// the character itself otherwise), or 0 for keys that produce none (arrows, F1, Shift...).
+// The character codes of the keys whose code is a control character.
+namespace key
+{
+constexpr int Backspace = 8;
+constexpr int Enter = 13;
+constexpr int Escape = 27;
+} // namespace key
+
+// The character code a key press produces (key::Enter, key::Backspace, key::Escape, the
+// character itself otherwise), or 0 for keys that produce none (arrows, F1, Shift...).
 int keyAsciiOf(const QKeyEvent* event);
 
 // The key events a KeyPress stage has already seen and now passes on; that stage skips

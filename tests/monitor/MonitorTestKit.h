@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the monitor's window tests share.
 #include "Norvane/frmMain.h"
+#include "Norvane/mPing.h"
 #include "support/EnvSetting.h"
 #include "support/WindowFixture.h"
 
@@ -25,7 +26,7 @@ struct ScriptedEchoes {
     void attach(frmMain& f)
     {
         f.pingHost = [this, &f](qint32 size, qint32 ttl) {
-            Q_ASSERT(size == 32 && ttl == 50);
+            Q_ASSERT(size == mPing::kCycleEchoSize && ttl == mPing::kCycleEchoTtl);
             if (beforeEach)
                 beforeEach(calls);
             const QString r = results.value(calls, QStringLiteral("Timeout"));

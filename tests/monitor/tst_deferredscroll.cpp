@@ -1,5 +1,6 @@
 // The full graph's scroll, put off while hidden and drawn in one go later, against the same
 // steps drawn one by one: the same pixels in the graph and in its buffer.
+#include "GraphFixture.h"
 #include "Norvane/DeferredScroll.h"
 #include "ui/PictureBox.h"
 
@@ -15,27 +16,6 @@ int roundCoord(double v)
 {
     return int(std::nearbyint(v));
 }
-
-struct Graph {
-    QWidget window;
-    ui::PictureBox* graph;
-    ui::PictureBox* buffer;
-    DeferredScroll* scroll;
-
-    Graph()
-    {
-        buffer = new ui::PictureBox(&window, QRect(0, 0, 350, 160));
-        graph = new ui::PictureBox(&window, QRect(0, 0, 350, 161));
-        QImage back(350, 160, QImage::Format_RGB32);
-        back.fill(Qt::white);
-        for (int row : {0, 20, 40, 60, 80, 100, 120, 140, 159})
-            for (int x = 0; x < 350; ++x)
-                back.setPixel(x, row, qRgb(0, 66, 128));
-        buffer->setPicture(back);
-        graph->setPicture(back);
-        scroll = new DeferredScroll(*graph, *buffer);
-    }
-};
 
 } // namespace
 
@@ -71,14 +51,14 @@ void TstDeferredScroll::samePixelsAsEveryStepDrawn()
     QFETCH(int, nbPing);
     QFETCH(int, steps);
     QFETCH(int, shownEvery);
-    Graph drawn, later;
+    monitortest::GraphFixture drawn, later;
     const double stepX = 350.0 / nbPing;
     const double msScale = 161.0 / 240.0;
     // A curve to start from, drawn on the graph alone, as the filling phase leaves it.
-    for (Graph* g : {&drawn, &later}) {
-        g->graph->setPenColor(QColor(255, 128, 128));
-        g->graph->moveTo(0, 80);
-        g->graph->lineTo(349, 20);
+    for (monitortest::GraphFixture* g : {&drawn, &later}) {
+        g->graph.pctGraph->setPenColor(QColor(255, 128, 128));
+        g->graph.pctGraph->moveTo(0, 80);
+        g->graph.pctGraph->lineTo(349, 20);
     }
     QRandomGenerator random(quint32(nbPing * 7919 + steps));
     const int x = roundCoord((nbPing - 1) * stepX);
@@ -98,20 +78,20 @@ void TstDeferredScroll::samePixelsAsEveryStepDrawn()
         s.x2 = roundCoord(x - stepX);
         s.y2 = y;
         s.pen = pens[random.bounded(3)];
-        for (Graph* g : {&drawn, &later}) {
-            g->buffer->setPenColor(QColor::fromRgb(s.pen));
-            g->graph->setPenColor(QColor::fromRgb(s.pen));
+        for (monitortest::GraphFixture* g : {&drawn, &later}) {
+            g->graph.pctTmp->setPenColor(QColor::fromRgb(s.pen));
+            g->graph.pctGraph->setPenColor(QColor::fromRgb(s.pen));
         }
-        drawn.scroll->scroll(s, false);
+        drawn.graph.scroll().scroll(s, false);
         const bool shown = shownEvery > 0 && i % shownEvery == 0;
-        later.scroll->scroll(s, !shown);
+        later.graph.scroll().scroll(s, !shown);
         lastY = y;
     }
-    later.scroll->flush();
-    QVERIFY(!later.scroll->pending());
-    QCOMPARE(later.graph->image(), drawn.graph->image());
-    QCOMPARE(later.buffer->image(), drawn.buffer->image());
-    QCOMPARE(later.buffer->penColor(), drawn.buffer->penColor());
+    later.graph.scroll().flush();
+    QVERIFY(!later.graph.scroll().pending());
+    QCOMPARE(later.graph.pctGraph->image(), drawn.graph.pctGraph->image());
+    QCOMPARE(later.graph.pctTmp->image(), drawn.graph.pctTmp->image());
+    QCOMPARE(later.graph.pctTmp->penColor(), drawn.graph.pctTmp->penColor());
 }
 
 QTEST_MAIN(TstDeferredScroll)

@@ -2,6 +2,7 @@
 // full repaint of the same window; and the graph moved within its own pictures against the
 // scroll done by two block copies. Runs offscreen, and on an X server of its own when
 // NORVANE_TEST_DISPLAY is "xvfb" (the screen is then read back from the server).
+#include "GraphFixture.h"
 #include "MonitorTestKit.h"
 #include "Norvane/DeferredScroll.h"
 #include "Norvane/frmMain.h"
@@ -48,26 +49,6 @@ QString firstDifference(const QImage& a, const QImage& b)
                     .arg(b.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'));
     return QString();
 }
-
-// A graph and its buffer as the main window has them.
-struct Pictures {
-    QWidget window;
-    ui::PictureBox* graph;
-    ui::PictureBox* buffer;
-
-    Pictures()
-    {
-        buffer = new ui::PictureBox(&window, QRect(0, 0, 350, 160));
-        graph = new ui::PictureBox(&window, QRect(0, 0, 350, 161));
-        QImage back(350, 160, QImage::Format_RGB32);
-        back.fill(Qt::white);
-        for (int row : {0, 20, 40, 60, 80, 100, 120, 140, 159})
-            for (int x = 0; x < 350; ++x)
-                back.setPixel(x, row, qRgb(0, 66, 128));
-        buffer->setPicture(back);
-        graph->setPicture(back);
-    }
-};
 
 } // namespace
 
@@ -217,14 +198,16 @@ void TstGraphShown::movedInPlaceAsTwoCopies()
     QFETCH(int, nbPing);
     QFETCH(int, steps);
     QFETCH(int, redrawEvery);
-    Pictures moved, copied;
-    DeferredScroll scroll(*moved.graph, *moved.buffer);
+    monitortest::GraphFixture movedGraph, copiedGraph;
+    PingGraph& moved = movedGraph.graph;
+    PingGraph& copied = copiedGraph.graph;
+    DeferredScroll& scroll = moved.scroll();
     const double stepX = 350.0 / nbPing;
     const double msScale = 161.0 / 240.0;
-    for (Pictures* p : {&moved, &copied}) {
-        p->graph->setPenColor(QColor(255, 128, 128));
-        p->graph->moveTo(0, 160); // the graph's last row is outside the buffer: it must not move
-        p->graph->lineTo(349, 20);
+    for (PingGraph* p : {&moved, &copied}) {
+        p->pctGraph->setPenColor(QColor(255, 128, 128));
+        p->pctGraph->moveTo(0, 160); // the graph's last row is outside the buffer: it must not move
+        p->pctGraph->lineTo(349, 20);
     }
     QRandomGenerator random(quint32(nbPing * 7 + steps));
     const int x = int(std::nearbyint((nbPing - 1) * stepX));
@@ -249,21 +232,21 @@ void TstGraphShown::movedInPlaceAsTwoCopies()
             const int from = int(random.bounded(350));
             const int fromY = int(random.bounded(161));
             const int to = int(random.bounded(350));
-            for (Pictures* p : {&moved, &copied}) {
-                p->graph->moveTo(from, fromY);
-                p->graph->lineTo(to, 160);
+            for (PingGraph* p : {&moved, &copied}) {
+                p->pctGraph->moveTo(from, fromY);
+                p->pctGraph->lineTo(to, 160);
             }
         }
         scroll.scroll(s, false);
-        copied.buffer->bitBlt(0, 0, s.width, s.height, *copied.graph, s.shift, 0);
-        copied.buffer->setPenColor(QColor::fromRgb(s.pen));
-        copied.buffer->moveTo(s.x1, s.y1);
-        copied.buffer->lineTo(s.x2, s.y2);
-        copied.graph->bitBlt(0, 0, 350, 161, *copied.buffer, 0, 0);
+        copied.pctTmp->bitBlt(0, 0, s.width, s.height, *copied.pctGraph, s.shift, 0);
+        copied.pctTmp->setPenColor(QColor::fromRgb(s.pen));
+        copied.pctTmp->moveTo(s.x1, s.y1);
+        copied.pctTmp->lineTo(s.x2, s.y2);
+        copied.pctGraph->bitBlt(0, 0, 350, 161, *copied.pctTmp, 0, 0);
         lastY = y;
-        const QString graph = firstDifference(moved.graph->image(), copied.graph->image());
+        const QString graph = firstDifference(moved.pctGraph->image(), copied.pctGraph->image());
         QVERIFY2(graph.isEmpty(), qPrintable(QStringLiteral("graph, step %1: %2").arg(i).arg(graph)));
-        const QString buffer = firstDifference(moved.buffer->image(), copied.buffer->image());
+        const QString buffer = firstDifference(moved.pctTmp->image(), copied.pctTmp->image());
         QVERIFY2(buffer.isEmpty(), qPrintable(QStringLiteral("buffer, step %1: %2").arg(i).arg(buffer)));
     }
 }
