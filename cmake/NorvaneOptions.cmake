@@ -17,7 +17,7 @@ endif()
 
 add_library(norvane_options INTERFACE)
 target_compile_features(norvane_options INTERFACE cxx_std_20)
-target_compile_options(norvane_options INTERFACE -Wall -Wextra)
+target_compile_options(norvane_options INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
 if(NORVANE_WERROR)
     target_compile_options(norvane_options INTERFACE -Werror)
 endif()
@@ -32,6 +32,11 @@ target_compile_definitions(norvane_options INTERFACE
     NORVANE_HOSTS_CHOSEN=${NORVANE_HOSTS_CHOSEN}
     NORVANE_VERSION_TEXT="${PROJECT_VERSION}")
 if(NORVANE_SANITIZE)
-    target_compile_options(norvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stops the program, so a test (or a program a test starts) fails on it.
+    target_compile_options(norvane_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(norvane_options INTERFACE -fsanitize=address,undefined)
+    # The instrumentation adds paths that g++ then finds out of bounds (a QByteArray's shared
+    # empty buffer read past a size check that rules it out); the plain build keeps the warning.
+    target_compile_options(norvane_options INTERFACE -Wno-array-bounds)
 endif()

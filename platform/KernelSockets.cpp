@@ -329,6 +329,8 @@ void join(std::vector<KernelSocket>& ipv4, std::vector<KernelSocket>& ipv6, Sock
 std::vector<KernelSocket> parseProcNet(QByteArrayView text)
 {
     std::vector<KernelSocket> sockets;
+    if (text.isEmpty())
+        return sockets; // an empty view may have no data pointer, which memchr must not get
     const char* p = text.data();
     const char* const end = p + text.size();
     // The first line is the column header.

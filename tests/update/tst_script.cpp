@@ -367,6 +367,7 @@ void TstScript::miseAJour()
         QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
     if (fin == u"closed") {
         QVERIFY(!ui::isLoaded<Fenêtre>());
+        QCoreApplication::processEvents(); // the unloaded window is released
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return;
     } else {
@@ -376,6 +377,7 @@ void TstScript::miseAJour()
     }
     QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), versions);
     ui::unloadForm<Fenêtre>();
+    QCoreApplication::processEvents(); // the unloaded window is released
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
