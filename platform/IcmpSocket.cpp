@@ -95,7 +95,8 @@ std::uint16_t checksum(const unsigned char* p, std::size_t n)
 
 // The request is built in a buffer kept by the thread: the cycle sends one with every echo.
 const std::vector<unsigned char>& echoRequest(const unsigned char* data, std::size_t size,
-                                              std::uint16_t identifier, std::uint16_t sequence, bool withChecksum)
+                                              std::uint16_t identifier, std::uint16_t sequence,
+                                              bool withChecksum)
 {
     static thread_local std::vector<unsigned char> pkt;
     pkt.assign(8 + size, 0);
