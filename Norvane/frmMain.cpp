@@ -41,6 +41,23 @@ namespace
 {
 
 const QSize kSize(488, 415);
+
+// The number a value label shows. The cycle writes them as plain decimals, read back with
+// every echo: those are read directly, anything else as a floating-point text.
+double captionNumber(const QString& caption)
+{
+    const qsizetype n = caption.size();
+    if (n == 0 || n > 9)
+        return caption.toDouble();
+    qint32 v = 0;
+    for (const QChar c : caption) {
+        if (c < u'0' || c > u'9')
+            return caption.toDouble();
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
 const QRect kGraphPlace(118, 74, 350, 161);
 
 // What the minimum and maximum labels show from a start or a reset until the first echo:
@@ -400,9 +417,9 @@ void frmMain::runPasses()
         if (result.contains(QLatin1String("ms"))) {
             v = result.left(result.size() - 3).trimmed().toInt();
             vping2->setCaption(QString::number(v));
-            if (vpingmin->caption().toDouble() > v && v != 0)
+            if (captionNumber(vpingmin->caption()) > v && v != 0)
                 vpingmin->setCaption(QString::number(v));
-            if (vpingmax->caption().toDouble() < v)
+            if (captionNumber(vpingmax->caption()) < v)
                 vpingmax->setCaption(QString::number(v));
             pen = v != 0 ? kPenValue : kPenZero;
         }

@@ -93,10 +93,13 @@ std::uint16_t checksum(const unsigned char* p, std::size_t n)
     return static_cast<std::uint16_t>(~sum);
 }
 
-std::vector<unsigned char> echoRequest(const unsigned char* data, std::size_t size, std::uint16_t identifier,
-                                       std::uint16_t sequence, bool withChecksum)
+// The request is built in a buffer kept by the thread: the cycle sends one with every echo.
+const std::vector<unsigned char>& echoRequest(const unsigned char* data, std::size_t size,
+                                              std::uint16_t identifier, std::uint16_t sequence,
+                                              bool withChecksum)
 {
-    std::vector<unsigned char> pkt(8 + size);
+    static thread_local std::vector<unsigned char> pkt;
+    pkt.assign(8 + size, 0);
     pkt[0] = kEchoRequest;
     write16(&pkt[4], identifier);
     write16(&pkt[6], sequence);
@@ -299,7 +302,7 @@ EchoReply echoOnRawSocket(int fd, std::uint32_t address, const unsigned char* da
     EchoReply r;
     if (!acceptable(size, ttl, timeoutMs, r))
         return r;
-    const auto pkt = echoRequest(data, size, identifier, sequence, true);
+    const auto& pkt = echoRequest(data, size, identifier, sequence, true);
     const std::int64_t start = nowNs();
     if (!sendRequest(fd, address, pkt, ttl, r))
         return r;
@@ -357,7 +360,7 @@ EchoReply echoOnPingSocket(int fd, std::uint32_t address, const unsigned char* d
     if (!acceptable(size, ttl, timeoutMs, r))
         return r;
     // The kernel fills in the identifier (the socket's port) and the checksum.
-    const auto pkt = echoRequest(data, size, 0, sequence, false);
+    const auto& pkt = echoRequest(data, size, 0, sequence, false);
     const std::int64_t start = nowNs();
     if (!sendRequest(fd, address, pkt, ttl, r))
         return r;

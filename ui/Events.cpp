@@ -7,7 +7,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
-#include <QTimer>
+#include <QPointer>
+#include <QTimerEvent>
 
 namespace ui
 {
@@ -35,6 +36,54 @@ void releaseInWait()
         return;
     detail::releaseFormsMadeSince(scope.firstSerial);
 }
+
+// Its timers only wake a blocked wait at its deadline; their events need no answer.
+class DeadlineWaker : public QObject
+{
+protected:
+    void timerEvent(QTimerEvent*) override {}
+};
+
+// One waker for every wait (each holds a timer of its own on it): a wait that runs with every
+// echo of the ping cycle then makes no timer object and connects no signal.
+QObject* deadlineWaker()
+{
+    static QPointer<DeadlineWaker> waker;
+    if (!waker) {
+        waker = new DeadlineWaker;
+        // Gone with the application, so that a later one gets a waker of its own.
+        waker->setParent(QCoreApplication::instance());
+    }
+    return waker;
+}
+
+// The timer of one wait, killed when the wait ends.
+class DeadlineTimer
+{
+public:
+    DeadlineTimer() = default;
+    DeadlineTimer(const DeadlineTimer&) = delete;
+    DeadlineTimer& operator=(const DeadlineTimer&) = delete;
+    ~DeadlineTimer() { stop(); }
+
+    void start(int ms)
+    {
+        stop();
+        m_waker = deadlineWaker();
+        m_id = m_waker->startTimer(ms, Qt::PreciseTimer);
+    }
+
+private:
+    void stop()
+    {
+        if (m_id && m_waker)
+            m_waker->killTimer(m_id);
+        m_id = 0;
+    }
+
+    QPointer<QObject> m_waker;
+    int m_id = 0;
+};
 } // namespace
 
 ReleaseScope::ReleaseScope()
@@ -73,11 +122,7 @@ void doEvents()
 bool waitUntil(std::uint32_t deadlineTick, const std::function<bool()>& done)
 {
     NestedLoopGuard guard;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    // An empty slot: the timer's only job is to wake the blocking call below.
-    QObject::connect(&wake, &QTimer::timeout, &wake, [] {});
+    DeadlineTimer wake;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     for (;;) {
         releaseInWait();

@@ -173,8 +173,11 @@ quint64 nextFormSerial()
 
 void releaseFormsMadeSince(quint64 firstSerial)
 {
-    QList<QPointer<Form>> released;
     QList<QPointer<Form>>& queue = releaseQueue();
+    // Asked at every wait of the ping cycle, when nothing is waiting to be released.
+    if (queue.isEmpty())
+        return;
+    QList<QPointer<Form>> released;
     for (auto it = queue.begin(); it != queue.end();) {
         if (!*it) {
             it = queue.erase(it);

@@ -39,6 +39,8 @@ struct Result {
     // Ours again, split by what the graph did: a new segment only, or the whole graph scrolled.
     std::vector<double> fillUs;
     std::vector<double> scrollUs;
+    // Of each of ours, the echo alone (the call that sends it and reads the answer).
+    std::vector<double> pingOnlyUs;
     // The same phases as sums: CPU and wall time, for the share of a core while in that phase.
     double fillCpuUs = 0, fillWallUs = 0, scrollCpuUs = 0, scrollWallUs = 0;
     // What the X server spent meanwhile showing our window (0 offscreen), all and by phase.
@@ -56,6 +58,14 @@ std::int64_t processCpuNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The echo runs on the thread of the cycle: its own clock leaves the X connection's thread out.
+std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
@@ -262,7 +272,15 @@ Round runRound(int delayMs, int seconds, bool tray, qint64 serverPid)
         serverPrevious = serverNow;
         scrolling = win->PointCount >= win->cConfig->NbPing - 1;
         ++r.echoes;
-        return realPing(size, ttl);
+        const std::int64_t pingStart = threadCpuNs();
+        QString result = realPing(size, ttl);
+        const std::int64_t pingEnd = threadCpuNs();
+        r.pingOnlyUs.push_back((pingEnd - pingStart) / 1000.0);
+        // The second clock reading is a sample too, left out of the whole run and of this echo.
+        const std::int64_t reading = threadCpuNs() - pingEnd;
+        sampling += reading;
+        previous += reading;
+        return result;
     };
     QTimer::singleShot(seconds * 1000, win, [win] { win->stopPing(); });
     rusage before{}, after{};
@@ -301,6 +319,9 @@ void print(const char* who, const char* where, int delay, const Result& r)
                     "%5.2f %% of one core\n",
                     who, where, delay, name, us.size(), median(us), cpu / double(us.size()), share(cpu, wall));
     };
+    if (!r.pingOnlyUs.empty())
+        std::printf("%-8s %-9s delay %4d ms:   the echo alone: median %6.1f us\n", who, where, delay,
+                    median(r.pingOnlyUs));
     phase("filling", r.fillUs, r.fillCpuUs, r.fillWallUs);
     phase("scrolling", r.scrollUs, r.scrollCpuUs, r.scrollWallUs);
     if (r.serverCpuMs > 0)
