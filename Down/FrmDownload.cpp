@@ -572,10 +572,11 @@ void FrmDownload::Ferme_Connect()
         const QString unite = lblunitmoy->text();
         IniEcrit(settings::Download::DLmoy, moyenne);
         IniEcrit(settings::Download::Unit1, unite);
-        const MiseAJourRecords r = comparerRecords(
-            {IniLit(settings::Download::Startup), IniLit(settings::Download::DLmax), IniLit(settings::Download::Unit2),
-             IniLit(settings::Download::DLmin), IniLit(settings::Download::Unit3)},
-            moyenne, unite);
+        const MiseAJourRecords r =
+            comparerRecords({IniLit(settings::Download::Startup), IniLit(settings::Download::DLmax),
+                             IniLit(settings::Download::Unit2), IniLit(settings::Download::DLmin),
+                             IniLit(settings::Download::Unit3)},
+                            moyenne, unite);
         if (r.premier) {
             IniEcrit(settings::Download::DLmax, moyenne);
             IniEcrit(settings::Download::DLmin, moyenne);

@@ -19,8 +19,8 @@
 #include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
-#include "ui/Keys.h"
 #include "ui/Image.h"
+#include "ui/Keys.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureBox.h"
@@ -136,7 +136,8 @@ QIcon monitorIcon()
         QPainter painter(&p);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal m = side / 16.0;
-        ui::paintGlyph(painter, ui::Glyph::Logo, QRectF(m * 0.5, m * 0.5, side - m, side - m), ui::skin::Glyph);
+        ui::paintGlyph(painter, ui::Glyph::Logo, QRectF(m * 0.5, m * 0.5, side - m, side - m),
+                       ui::skin::Glyph);
         painter.end();
         icon.addPixmap(p);
     }
@@ -275,10 +276,12 @@ void frmMain::buildControls()
         if (d.command)
             connect(b, &ui::ImageButton::Click, this, d.command);
     }
-    connect(News, &ui::ImageButton::Click, this, [this] { startCompanion(programFiles::NewsViewer.toString()); });
+    connect(News, &ui::ImageButton::Click, this,
+            [this] { startCompanion(programFiles::NewsViewer.toString()); });
     connect(Download, &ui::ImageButton::Click, this,
             [this] { startCompanion(programFiles::DownloadTest.toString()); });
-    connect(Palloxs, &ui::ImageButton::Click, this, [this] { startCompanion(programFiles::ConnectionList.toString()); });
+    connect(Palloxs, &ui::ImageButton::Click, this,
+            [this] { startCompanion(programFiles::ConnectionList.toString()); });
 
     Aboutmouse = ui::buttonPictures(table, QStringLiteral("About"));
     Optionsmouse = ui::buttonPictures(table, QStringLiteral("Options"));
@@ -335,8 +338,7 @@ void frmMain::Form_Load()
 {
     IniFichier(ProgramIniPath());
     const bool newsAtStart =
-        settingIsOne(IniLit(settings::General::Startup)) &&
-        settingIsOne(IniLit(settings::News::Startup));
+        settingIsOne(IniLit(settings::General::Startup)) && settingIsOne(IniLit(settings::News::Startup));
     if (newsAtStart)
         Timer2->setEnabled(true);
 
@@ -351,8 +353,7 @@ void frmMain::Form_Load()
     queryPublicAddress();
 
     // A fixed address needs no refresh; a value that is not a number counts as not fixed.
-    const qint32 ipFix =
-        settingIntOr(IniLit(settings::General::IPfix), 0);
+    const qint32 ipFix = settingIntOr(IniLit(settings::General::IPfix), 0);
     Timer3->setEnabled(ipFix == 0);
 
     csTray1->setVisible(true);
@@ -584,11 +585,13 @@ void frmMain::buildTray()
 
     mnuParams = new QMenu(QStringLiteral("Paramètres"), this);
     mnuParams->setObjectName(QStringLiteral("mnuParams"));
-    const char* captions[10] = {"&Norvane", "&Pallox",  "&Test Download", "&IP > Presse Papier", "-",
-                                "&Options", "&Update", "&A propos",      "-",                   "&Quitter"};
+    const char* captions[10] = {"&Norvane", "&Pallox",  "&Test Download", "&IP > Presse Papier",
+                                "-",        "&Options", "&Update",        "&A propos",
+                                "-",        "&Quitter"};
     for (int i = 0; i < 10; ++i) {
         const QString caption = QString::fromUtf8(captions[i]);
-        QAction* a = caption == QLatin1String("-") ? mnuParams->addSeparator() : mnuParams->addAction(caption);
+        QAction* a =
+            caption == QLatin1String("-") ? mnuParams->addSeparator() : mnuParams->addAction(caption);
         a->setObjectName(QStringLiteral("mnuPar%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { mnuPar_Click(qint16(i)); });
         mnuPar[i] = a;
@@ -659,8 +662,8 @@ void frmMain::TrayHover()
     ui::AttachBubble();
     const QString ping = bStop ? QStringLiteral("* Ping = En Pause")
                                : QStringLiteral("* Ping = ") + vping2->caption() + QStringLiteral(" ms");
-    csTray1->setToolTip(QStringLiteral("Norvane\r\n") + ping + QStringLiteral("\r\n* Descendant = ") + average +
-                        QStringLiteral(" ") + unit);
+    csTray1->setToolTip(QStringLiteral("Norvane\r\n") + ping + QStringLiteral("\r\n* Descendant = ") +
+                        average + QStringLiteral(" ") + unit);
 }
 
 void frmMain::mnuPar_Click(qint16 Index)

@@ -1,9 +1,9 @@
 #include "Update/ExecuteFichier.h"
 
-#include "Update/Chemins.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "ui/Events.h"
+#include "Update/Chemins.h"
 
 namespace
 {

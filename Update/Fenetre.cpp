@@ -2,12 +2,6 @@
 
 #include "common/ProgramFiles.h"
 
-#include "Update/Chemins.h"
-#include "Update/EchecSysteme.h"
-#include "Update/ExecuteFichier.h"
-#include "Update/FichiersINI.h"
-#include "Update/Module.h"
-#include "Update/SupprimerRepertoire.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/HttpDownload.h"
@@ -20,6 +14,12 @@
 #include "ui/MessageBox.h"
 #include "ui/ProgressBar.h"
 #include "ui/TextBox.h"
+#include "Update/Chemins.h"
+#include "Update/EchecSysteme.h"
+#include "Update/ExecuteFichier.h"
+#include "Update/FichiersINI.h"
+#include "Update/Module.h"
+#include "Update/SupprimerRepertoire.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +59,10 @@ ui::SkinLayout skinFenetre()
     s.texts = {
         {QRect(8, 40, 104, 20), u"Norvane"_s, Qt::white, Qt::AlignCenter, 11, true},
         {QRect(8, 62, 104, 18), u"Live Update"_s, Qt::white, Qt::AlignCenter, 8.25, false},
-        {QRect(112, 32, 122, 17), u"Votre version :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, false},
-        {QRect(112, 63, 122, 17), u"Version disponible :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter, 8.25, false},
+        {QRect(112, 32, 122, 17), u"Votre version :"_s, ui::skin::Caption, Qt::AlignRight | Qt::AlignVCenter,
+         8.25, false},
+        {QRect(112, 63, 122, 17), u"Version disponible :"_s, ui::skin::Caption,
+         Qt::AlignRight | Qt::AlignVCenter, 8.25, false},
     };
     return s;
 }
@@ -76,7 +78,8 @@ QIcon iconeProgramme()
         painter.setBrush(ui::skin::Band);
         painter.setPen(Qt::NoPen);
         painter.drawRoundedRect(QRectF(0, 0, taille, taille), taille / 6.0, taille / 6.0);
-        ui::paintGlyph(painter, ui::Glyph::Update, QRectF(taille * 0.15, taille * 0.15, taille * 0.7, taille * 0.7), Qt::white);
+        ui::paintGlyph(painter, ui::Glyph::Update,
+                       QRectF(taille * 0.15, taille * 0.15, taille * 0.7, taille * 0.7), Qt::white);
         painter.end();
         icone.addPixmap(p);
     }
@@ -128,7 +131,8 @@ bool plusRecente(const QString& serveur, const QString& installee)
 bool existe(const QString& chemin)
 {
     // Folders and files, not hidden ones: what the scripts' existence tests see.
-    return platform::fileExists(chemin, platform::AttrNormal | platform::AttrReadOnly | platform::AttrDirectory);
+    return platform::fileExists(chemin,
+                                platform::AttrNormal | platform::AttrReadOnly | platform::AttrDirectory);
 }
 
 bool fichierExiste(const QString& chemin)
@@ -280,7 +284,8 @@ void Fenêtre::SéquenceChargement()
         return;
     }
     supprimeCopie();
-    ajouteJournal(texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+    ajouteJournal(
+        texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
     Terminé = 1;
     activeBoutons(true);
 }
@@ -339,7 +344,8 @@ void Fenêtre::Command1_Click()
     supprimeCopie(); // a re-check has already deleted it
     if (MajTrouvée == 0)
         ajouteJournal(texte(u"NoUpdateAvailableMessage"_s));
-    ajouteJournal(texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+    ajouteJournal(
+        texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
     Terminé = 1;
     activeBoutons(true);
 }
@@ -591,8 +597,8 @@ bool Fenêtre::commande(const QString& ligne, bool capture)
         }
     } else if (nom == u"DEL") {
         const QString chemin = cheminNatif(cheminScript(argument()));
-        if (platform::fileExists(chemin, platform::AttrNormal | platform::AttrReadOnly | platform::AttrHidden |
-                                             platform::AttrSystem)) {
+        if (platform::fileExists(chemin, platform::AttrNormal | platform::AttrReadOnly |
+                                             platform::AttrHidden | platform::AttrSystem)) {
             ajouteJournal(texte(u"DeleteMessage"_s));
             ui::doEvents();
             QFile::setPermissions(chemin, QFile::permissions(chemin) | QFile::ReadOwner | QFile::WriteOwner);
@@ -660,8 +666,8 @@ bool Fenêtre::commandeCMV(const QString& ligne, const QString& argument)
               .replace(u"%TITLE%"_s, Titre)
               .replace(u"%DESCRIPTION%"_s, description),
           ui::mb::Information | ui::mb::Ok);
-    if (ui::msgBox(texte(u"InstallUpdate"_s), ui::mb::YesNo | ui::mb::Question | ui::mb::Foreground, titreBoites()) !=
-        ui::MsgAnswer::Yes) {
+    if (ui::msgBox(texte(u"InstallUpdate"_s), ui::mb::YesNo | ui::mb::Question | ui::mb::Foreground,
+                   titreBoites()) != ui::MsgAnswer::Yes) {
         ajouteJournal(texte(u"UpdateCanceledByUser"_s));
         return false;
     }

@@ -1,7 +1,7 @@
 #include "Update/Module.h"
 
-#include "Update/EchecSysteme.h"
 #include "platform/Win1252.h"
+#include "Update/EchecSysteme.h"
 
 #include <QFile>
 

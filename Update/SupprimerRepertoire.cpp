@@ -15,7 +15,8 @@ bool efface(const QString& dossier)
     QFile::setPermissions(dossier, QFile::permissions(dossier) | Normal | QFile::ExeOwner);
     const QDir d(dossier);
     const QDir::Filters tout = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (QStringList entrees = d.entryList(tout, QDir::Name); !entrees.isEmpty(); entrees = d.entryList(tout, QDir::Name)) {
+    for (QStringList entrees = d.entryList(tout, QDir::Name); !entrees.isEmpty();
+         entrees = d.entryList(tout, QDir::Name)) {
         for (const QString& nom : entrees) {
             const QString chemin = d.filePath(nom);
             const QFileInfo info(chemin);

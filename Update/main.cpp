@@ -1,6 +1,6 @@
-#include "Update/Fenetre.h"
 #include "ui/Events.h"
 #include "ui/MessageBox.h"
+#include "Update/Fenetre.h"
 
 #include <QApplication>
 

@@ -4,7 +4,8 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 
-namespace {
+namespace
+{
 
 const QString kDummy = QStringLiteral("Bidon.html");
 
@@ -16,7 +17,10 @@ QString CutAtNull(const QString& text)
     return at < 0 ? text : text.left(at);
 }
 
-QString TempFolderPath() { return CutAtNull(platform::tempFolder()); }
+QString TempFolderPath()
+{
+    return CutAtNull(platform::tempFolder());
+}
 
 QString FindBrowserPath(qint32& code)
 {

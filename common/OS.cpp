@@ -4,10 +4,14 @@ int osVersionCode(const platform::VersionRecord& r)
 {
     if (r.platformId == 1) {
         switch (r.minorVersion) {
-        case 0: return 1;
-        case 10: return 2;
-        case 90: return 3;
-        default: return 0;
+        case 0:
+            return 1;
+        case 10:
+            return 2;
+        case 90:
+            return 3;
+        default:
+            return 0;
         }
     }
     if (r.platformId == 2) {
@@ -24,14 +28,17 @@ int osVersionCode(const platform::VersionRecord& r)
     return 0;
 }
 
-int GetOSVersion() { return osVersionCode(platform::systemVersion()); }
+int GetOSVersion()
+{
+    return osVersionCode(platform::systemVersion());
+}
 
 const QStringList& osVersionNames()
 {
-    static const QStringList names{
-        QStringLiteral("Windows 32"), QStringLiteral("Windows 95"), QStringLiteral("Windows 98"),
-        QStringLiteral("Windows ME"), QStringLiteral("Windows NT"), QStringLiteral("Windows 2000"),
-        QStringLiteral("Windows XP")};
+    static const QStringList names{QStringLiteral("Windows 32"), QStringLiteral("Windows 95"),
+                                   QStringLiteral("Windows 98"), QStringLiteral("Windows ME"),
+                                   QStringLiteral("Windows NT"), QStringLiteral("Windows 2000"),
+                                   QStringLiteral("Windows XP")};
     return names;
 }
 

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // A decimal number with optional blanks around it, a sign, a decimal point or comma and an
 // exponent, as the conversion the settings were written for accepts them.
@@ -48,9 +49,15 @@ std::optional<quint8> settingToByte(const QString& text)
     return static_cast<quint8>(*v);
 }
 
-bool settingIsOne(const QString& text) { return settingToInt(text) == 1; }
+bool settingIsOne(const QString& text)
+{
+    return settingToInt(text) == 1;
+}
 
-qint32 settingIntOr(const QString& text, qint32 fallback) { return settingToInt(text).value_or(fallback); }
+qint32 settingIntOr(const QString& text, qint32 fallback)
+{
+    return settingToInt(text).value_or(fallback);
+}
 
 quint8 settingVisibility(const QString& text)
 {

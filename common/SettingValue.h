@@ -1,6 +1,6 @@
 #pragma once
-#include <QString>
 #include <optional>
+#include <QString>
 
 // Numeric settings are stored as text and converted by their readers, rounding halves to
 // even. Every reader goes through these helpers, so a missing or non-numeric value gets

@@ -10,15 +10,22 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kRecordSize = 74;
 constexpr qsizetype kSlotSize = 128;
 constexpr qsizetype kIpSize = 50;
 
-qint32 readInt(const QByteArray& b, qsizetype at) { return qFromLittleEndian<qint32>(b.constData() + at); }
+qint32 readInt(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
 
-void writeInt(QByteArray& b, qsizetype at, qint32 v) { qToLittleEndian<qint32>(v, b.data() + at); }
+void writeInt(QByteArray& b, qsizetype at, qint32 v)
+{
+    qToLittleEndian<qint32>(v, b.data() + at);
+}
 
 QString trimSpaces(const QString& s)
 {

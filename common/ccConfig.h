@@ -3,7 +3,8 @@
 
 // The monitor's ping parameters, kept in "pc.dat": a 74-byte little-endian record at the
 // start of a 128-byte slot.
-class ccConfig {
+class ccConfig
+{
 public:
     explicit ccConfig(const QString& programFolder);
 

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 void (*g_replaceHook)() = nullptr;
 
@@ -60,13 +62,16 @@ FileLock::FileLock(const QString& path)
     m_held = true;
 }
 
-void setReplaceFileHook(void (*hook)()) { g_replaceHook = hook; }
+void setReplaceFileHook(void (*hook)())
+{
+    g_replaceHook = hook;
+}
 
 bool replaceFile(const QString& path, const QByteArray& content)
 {
     const QString targetPath = replaceTarget(path);
     const QByteArray target = QFile::encodeName(targetPath);
-    struct stat st {};
+    struct stat st = {};
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0))
         return false;

@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Files that hold data are replaced whole: the new content goes to a temporary of a known
 // name beside the file (".<name>.tmp"), is flushed to disk, then renamed over the file.
@@ -18,7 +19,8 @@ QString replaceTarget(const QString& path);
 
 // The writers' lock of one file, held from construction to destruction. Take it around a
 // read-change-replace so that writers in other processes lose nothing.
-class FileLock {
+class FileLock
+{
 public:
     explicit FileLock(const QString& path);
     bool held() const { return m_held; }

@@ -7,9 +7,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 constexpr qint32 kFileNotFound = 2;
 constexpr qint32 kNoAssociation = 31;
@@ -51,7 +53,8 @@ QString resolveProgram(const QString& program)
 QString defaultHtmlDesktopEntry()
 {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
     if (!query.waitForFinished(5000)) {
         query.kill();
         query.waitForFinished(1000);

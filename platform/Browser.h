@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Full path of the program the desktop opens `file` (in `directory`) with: $BROWSER when it
 // is set, else the desktop's default application for text/html and the program its desktop

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 QString withoutTrailingSlash(QString path)
 {
@@ -28,7 +30,7 @@ bool fileExists(const QString& path, unsigned allowed)
     if (path.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(native.constData(), &st) != 0)
         return false;
 
@@ -69,14 +71,15 @@ QString programFolder()
     return QFileInfo(self.canonicalFilePath()).absolutePath();
 }
 
-namespace {
+namespace
+{
 
 // A folder only this user can enter: a real folder (a link only where `followLink`), owned
 // by us, closed to everyone else. `tighten` closes one of ours that others may enter.
 bool isOwnPrivateFolder(const QString& path, bool followLink, bool tighten)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if ((followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -99,7 +102,8 @@ QString tempFolder()
     QString shared = withoutTrailingSlash(qEnvironmentVariable("TMPDIR"));
     if (!QDir::isAbsolutePath(shared))
         shared = QStringLiteral("/tmp");
-    const QString own = (shared == u"/" ? QString() : shared) + QStringLiteral("/norvane-%1").arg(::geteuid());
+    const QString own =
+        (shared == u"/" ? QString() : shared) + QStringLiteral("/norvane-%1").arg(::geteuid());
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
         return {};
     if (!isOwnPrivateFolder(own, false, true))
@@ -114,7 +118,8 @@ QString joinPath(const QString& folder, const QString& windowsRelative)
     for (const QString& part : parts) {
         if (part == u".")
             continue;
-        const QString found = (part == u"..") ? part : findNameNoCase(current.isEmpty() ? QStringLiteral(".") : current, part);
+        const QString found =
+            (part == u"..") ? part : findNameNoCase(current.isEmpty() ? QStringLiteral(".") : current, part);
         const QString use = found.isEmpty() ? part : found;
         if (current.isEmpty())
             current = use;

@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Attribute rules of the system the programs come from, as seen on Linux:
 // read-only = not writable by us, hidden = a name beginning with ".", system = never.

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 
-namespace platform {
+namespace platform
+{
 
 static QString hostFromEnv(const char* name, const char* fallback)
 {
@@ -10,7 +11,13 @@ static QString hostFromEnv(const char* name, const char* fallback)
     return v.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(v);
 }
 
-QString siteHost() { return hostFromEnv("NORVANE_SITE_HOST", NORVANE_SITE_HOST_DEFAULT); }
-QString downloadHost() { return hostFromEnv("NORVANE_DL_HOST", NORVANE_DL_HOST_DEFAULT); }
+QString siteHost()
+{
+    return hostFromEnv("NORVANE_SITE_HOST", NORVANE_SITE_HOST_DEFAULT);
+}
+QString downloadHost()
+{
+    return hostFromEnv("NORVANE_DL_HOST", NORVANE_DL_HOST_DEFAULT);
+}
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/KernelSockets.h"
-#include "platform/UniqueFd.h"
 #include "platform/OwnerTables.h"
+#include "platform/UniqueFd.h"
 
 #include <QFile>
 
@@ -87,7 +87,8 @@ Ipv4View ipv4View(const unsigned char (&b)[16], quint32& field)
 
 // Gives an IPv6 socket its IPv4 addresses when it carries IPv4. `v6only` is 1 or 0 when the
 // source tells it, -1 when not; a socket on "::" at both ends then keeps anyIpv6 set.
-bool takeIpv6(const unsigned char (&local)[16], const unsigned char (&remote)[16], int v6only, KernelSocket& s)
+bool takeIpv6(const unsigned char (&local)[16], const unsigned char (&remote)[16], int v6only,
+              KernelSocket& s)
 {
     const Ipv4View l = ipv4View(local, s.localAddr);
     const Ipv4View r = ipv4View(remote, s.remoteAddr);
@@ -104,7 +105,7 @@ bool takeIpv6(const unsigned char (&local)[16], const unsigned char (&remote)[16
 
 struct Endpoint {
     bool ipv6 = false;
-    quint32 addr = 0;            // IPv4
+    quint32 addr = 0;             // IPv4
     unsigned char addr6[16] = {}; // IPv6, network order
     quint32 port = 0;
 };
@@ -180,7 +181,8 @@ bool ipv6OnlyByDefault()
 // The text lists do not tell whether a socket on "::" is bound to IPv6 only. It is when that
 // is the system's default, and surely when an IPv4 socket holds the same port on its own:
 // a dual-stack one could not share it. Otherwise it is taken to carry IPv4.
-void settleAnyIpv6(SocketProtocol protocol, const std::vector<KernelSocket>& ipv4, std::vector<KernelSocket>& ipv6)
+void settleAnyIpv6(SocketProtocol protocol, const std::vector<KernelSocket>& ipv4,
+                   std::vector<KernelSocket>& ipv6)
 {
     const int bound = protocol == SocketProtocol::Tcp ? KernelListen : KernelClose; // UDP: not connected
     bool defaultOnly = false, defaultRead = false;

@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 qint64 startProgram(const QString& path, const QStringList& arguments, const QString& workingDirectory)
 {
@@ -47,7 +48,8 @@ bool WaitedProgram::hasEnded() const
     return !m_process || m_process->state() == QProcess::NotRunning;
 }
 
-namespace {
+namespace
+{
 
 QString safeName(const QString& name)
 {
@@ -70,8 +72,9 @@ bool claimSingleInstance(const QString& name)
     if (folder.isEmpty())
         return true; // no place to claim: never keep the user from working
     const QString path = folder + QStringLiteral("norvane-%1-%2.lock").arg(::getuid()).arg(safeName(name));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    struct stat st {};
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st = {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::getuid())) {
         // Someone else's file under our name proves nothing about our own copies.
         ::close(fd);

@@ -6,7 +6,8 @@
 
 class QProcess;
 
-namespace platform {
+namespace platform
+{
 
 // Starts a program by its path, with the arguments given (no shell), without waiting.
 // Returns the new process id, or 0 when it could not be started.

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // The path callers give uses Windows separators at times, and Windows names match without
 // regard to case: resolve the file name in its folder. A link is followed so that the
@@ -109,7 +111,10 @@ QList<Line> parse(const QString& text)
     return lines;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Index of the key's line (first occurrence in the first matching section that holds it),
 // or -1. `sectionAt` receives the header line of the first matching section, or -1.
@@ -144,7 +149,10 @@ bool readFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
     return readAll(fd.get(), bytes);
 }
 
-bool hasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
 
 } // namespace
 
@@ -159,8 +167,8 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
     const QString sectionName = section.trimmed();
     const QString keyName = key.trimmed();
     QByteArray bytes;
-    if (!sectionName.isEmpty() && !keyName.isEmpty() && !fileName.isEmpty()
-        && readFile(resolveFile(fileName), bytes)) {
+    if (!sectionName.isEmpty() && !keyName.isEmpty() && !fileName.isEmpty() &&
+        readFile(resolveFile(fileName), bytes)) {
         const QList<Line> lines = parse(fromWin1252(bytes));
         const qsizetype at = findKey(lines, sectionName, keyName, nullptr);
         if (at >= 0)
@@ -192,7 +200,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
         return false;
 
     QByteArray old;
-    struct stat st {};
+    struct stat st = {};
     const bool exists = ::stat(nativePath.constData(), &st) == 0;
     if (exists) {
         if (!S_ISREG(st.st_mode) || ::access(nativePath.constData(), W_OK) != 0)

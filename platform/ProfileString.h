@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Reads one key of an INI file the way the programs' callers expect of the system:
 // section and key names match without regard to case, blanks around names and values are

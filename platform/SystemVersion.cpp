@@ -1,6 +1,7 @@
 #include "platform/SystemVersion.h"
 
-namespace platform {
+namespace platform
+{
 
 VersionRecord systemVersion()
 {

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 // The version record of the system the programs come from. Linux names none of its
 // platforms, so the platform reads 0.

@@ -1,10 +1,12 @@
 #pragma once
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 // Closes a descriptor (and so drops any flock on it) when the scope ends.
-class UniqueFd {
+class UniqueFd
+{
 public:
     explicit UniqueFd(int fd = -1) : m_fd(fd) {}
     ~UniqueFd()

@@ -2,7 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Text shared with the world is Windows-1252 on disk. Characters it cannot hold become '?'.
 QByteArray toWin1252(const QString& text);

@@ -107,8 +107,8 @@ private:
         const int lineHeight = QFontMetrics(font).height();
         int y = area.top();
         for (const QString& line : bubbleLines(t.text)) {
-            p.drawText(QRect(area.left(), y, area.width(), lineHeight), t.alignment | Qt::AlignTop | lineFlags(),
-                       line);
+            p.drawText(QRect(area.left(), y, area.width(), lineHeight),
+                       t.alignment | Qt::AlignTop | lineFlags(), line);
             y += lineHeight;
         }
     }

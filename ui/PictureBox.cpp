@@ -53,8 +53,8 @@ void PictureBox::setView()
         m_image = QImage();
         return;
     }
-    m_image = QImage(m_store.bits() + std::size_t(m_origin) * sizeof(QRgb), m_store.width() / 2, m_store.height(),
-                     m_store.bytesPerLine(), QImage::Format_RGB32);
+    m_image = QImage(m_store.bits() + std::size_t(m_origin) * sizeof(QRgb), m_store.width() / 2,
+                     m_store.height(), m_store.bytesPerLine(), QImage::Format_RGB32);
 }
 
 void PictureBox::paintBlank(QImage& image) const

@@ -73,7 +73,7 @@ private:
     // Shows a block moved within this box: the pixels on screen are moved along.
     void showMoved(const QRect& from, const QPoint& by);
 
-    QImage m_store;  // twice as wide as the drawing
+    QImage m_store;   // twice as wide as the drawing
     int m_origin = 0; // store column of the drawing's column 0
     QImage m_image;   // the drawing: a view of the store
     QImage m_picture;

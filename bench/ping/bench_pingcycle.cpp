@@ -308,16 +308,18 @@ double share(double cpu, double wall)
 void print(const char* who, const char* where, int delay, const Result& r)
 {
     const double perEcho = r.echoes ? r.cpuMs * 1000.0 / r.echoes : 0;
-    std::printf("%-8s %-9s delay %4d ms: %6ld echoes in %5.1f s, CPU %7.1f ms = %5.2f %% of one core, %7.1f us "
-                "per echo; one echo: median %6.1f us (%zu measured)\n",
-                who, where, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, share(r.cpuMs, r.wallMs), perEcho,
-                median(r.echoUs), r.echoUs.size());
+    std::printf(
+        "%-8s %-9s delay %4d ms: %6ld echoes in %5.1f s, CPU %7.1f ms = %5.2f %% of one core, %7.1f us "
+        "per echo; one echo: median %6.1f us (%zu measured)\n",
+        who, where, delay, r.echoes, r.wallMs / 1000.0, r.cpuMs, share(r.cpuMs, r.wallMs), perEcho,
+        median(r.echoUs), r.echoUs.size());
     auto phase = [&](const char* name, const std::vector<double>& us, double cpu, double wall) {
         if (us.empty())
             return;
         std::printf("%-8s %-9s delay %4d ms:   graph %-9s %4zu echoes, median %6.1f us, mean %7.1f us = "
                     "%5.2f %% of one core\n",
-                    who, where, delay, name, us.size(), median(us), cpu / double(us.size()), share(cpu, wall));
+                    who, where, delay, name, us.size(), median(us), cpu / double(us.size()),
+                    share(cpu, wall));
     };
     if (!r.pingOnlyUs.empty())
         std::printf("%-8s %-9s delay %4d ms:   the echo alone: median %6.1f us\n", who, where, delay,
@@ -325,12 +327,13 @@ void print(const char* who, const char* where, int delay, const Result& r)
     phase("filling", r.fillUs, r.fillCpuUs, r.fillWallUs);
     phase("scrolling", r.scrollUs, r.scrollCpuUs, r.scrollWallUs);
     if (r.serverCpuMs > 0)
-        std::printf("%-8s %-9s delay %4d ms: X server showing it: CPU %7.1f ms = %5.2f %% of one core, %6.1f us "
-                    "per echo (filling %6.1f, scrolling %6.1f)\n",
-                    who, where, delay, r.serverCpuMs, share(r.serverCpuMs, r.wallMs),
-                    r.echoes ? r.serverCpuMs * 1000.0 / r.echoes : 0.0,
-                    r.fillUs.empty() ? 0.0 : r.serverFillUs / double(r.fillUs.size()),
-                    r.scrollUs.empty() ? 0.0 : r.serverScrollUs / double(r.scrollUs.size()));
+        std::printf(
+            "%-8s %-9s delay %4d ms: X server showing it: CPU %7.1f ms = %5.2f %% of one core, %6.1f us "
+            "per echo (filling %6.1f, scrolling %6.1f)\n",
+            who, where, delay, r.serverCpuMs, share(r.serverCpuMs, r.wallMs),
+            r.echoes ? r.serverCpuMs * 1000.0 / r.echoes : 0.0,
+            r.fillUs.empty() ? 0.0 : r.serverFillUs / double(r.fillUs.size()),
+            r.scrollUs.empty() ? 0.0 : r.serverScrollUs / double(r.scrollUs.size()));
 }
 
 void summary(const char* where, int delay, const std::vector<Round>& rounds)
@@ -368,10 +371,11 @@ void summary(const char* where, int delay, const std::vector<Round>& rounds)
                     "%.1f us, %.2f x ping's\n",
                     where, delay, myEcho, share(myEcho, oursWallPerEcho), theirEcho, myEcho / theirEcho);
     if (theirEcho > 0 && !oursFill.empty() && !oursScroll.empty())
-        std::printf("%s, delay %d ms, one echo by phase: graph filling %.1f us = %.2f x ping's (%.2f %% of one "
-                    "core over the phase), graph scrolling %.1f us = %.2f x ping's (%.2f %% of one core)\n",
-                    where, delay, median(oursFill), median(oursFill) / theirEcho, share(fillCpu, fillWall),
-                    median(oursScroll), median(oursScroll) / theirEcho, share(scrollCpu, scrollWall));
+        std::printf(
+            "%s, delay %d ms, one echo by phase: graph filling %.1f us = %.2f x ping's (%.2f %% of one "
+            "core over the phase), graph scrolling %.1f us = %.2f x ping's (%.2f %% of one core)\n",
+            where, delay, median(oursFill), median(oursFill) / theirEcho, share(fillCpu, fillWall),
+            median(oursScroll), median(oursScroll) / theirEcho, share(scrollCpu, scrollWall));
     std::fflush(stdout);
 }
 
@@ -460,9 +464,10 @@ int main(int argc, char** argv)
     parser.addOption(delaysOption);
     parser.addOption(roundsOption);
     parser.addOption(platformOption);
-    QCommandLineOption trayOption(QStringLiteral("tray"),
-                                  QStringLiteral("The window sits in the notification area (a desktop of its own "
-                                                 "under Xvfb); the cycle then waits 10 ms."));
+    QCommandLineOption trayOption(
+        QStringLiteral("tray"),
+        QStringLiteral("The window sits in the notification area (a desktop of its own "
+                       "under Xvfb); the cycle then waits 10 ms."));
     parser.addOption(trayOption);
     parser.process(app);
     const int seconds = qMax(1, parser.value(secondsOption).toInt());

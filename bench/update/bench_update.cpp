@@ -1,6 +1,6 @@
 // The updater's downloader beside curl: throughput and the window's event gaps.
-#include "Update/Fenetre.h"
 #include "support/NginxPeer.h"
+#include "Update/Fenetre.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 // Both data files of the program folder, "config.ini" and "pc.dat", are replaced through one
 // atomic replace: a writer killed in the middle of its write never costs the file.
 
-namespace {
+namespace
+{
 
 QByteArray readBytes(const QString& path)
 {
@@ -64,7 +65,8 @@ int killedWriteMain(const QString& fileName, const QString& folder)
 
 } // namespace
 
-class TestAtomicReplace : public QObject {
+class TestAtomicReplace : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -102,7 +104,8 @@ private slots:
         // of a known name at most is left beside it and the writers' lock.
         for (int i = 0; i < 20; ++i) {
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {u"--killed-write"_s, fileName, folder.path()});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"--killed-write"_s, fileName, folder.path()});
             QVERIFY(child.waitForFinished(30000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             QCOMPARE(readBytes(file), old);

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QByteArray le(qint32 v)
 {
@@ -23,7 +24,8 @@ QByteArray record(qint32 tMin, qint32 tMax, qint32 nb, qint32 delay, qint32 x, q
 
 } // namespace
 
-class TestCcConfig : public QObject {
+class TestCcConfig : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -47,12 +49,15 @@ private slots:
     {
         ccConfig c(m_dir.path()); // no trailing separator: one is added
         c.LoadParams();
-        QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x(), c.y()}), QList<qint32>({0, 240, 200, 100, 0, 0}));
+        QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x(), c.y()}),
+                 QList<qint32>({0, 240, 200, 100, 0, 0}));
         QCOMPARE(c.lastIP, QString());
         QVERIFY(c.SaveParams());
         const QByteArray bytes = readBytes();
         QCOMPARE(bytes.size(), 128);
-        QCOMPARE(bytes.left(74), QByteArray::fromHex("00000000f0000000c80000006400000000000000" "00000000") + QByteArray(50, ' '));
+        QCOMPARE(bytes.left(74), QByteArray::fromHex("00000000f0000000c80000006400000000000000"
+                                                     "00000000") +
+                                     QByteArray(50, ' '));
     }
 
     void saveLoad_data()
@@ -62,7 +67,8 @@ private slots:
         QTest::addColumn<QString>("loadedIP");
         QTest::newRow("address") << u"192.0.2.1"_s << QByteArray("192.0.2.1") << u"192.0.2.1"_s;
         QTest::newRow("leading spaces stored, trimmed on load") << u"  h"_s << QByteArray("  h") << u"h"_s;
-        QTest::newRow("60 characters cut to 50") << QString(60, u'a') << QByteArray(50, 'a') << QString(50, u'a');
+        QTest::newRow("60 characters cut to 50")
+            << QString(60, u'a') << QByteArray(50, 'a') << QString(50, u'a');
         QTest::newRow("Windows-1252") << u"hôte"_s << QByteArray("h\xf4te") << u"hôte"_s;
     }
     void saveLoad()
@@ -110,10 +116,12 @@ private slots:
         c.lastIP = u"kept"_s;
         c.LoadParams();
         if (loadsRecord) {
-            QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x(), c.y()}), QList<qint32>({1, 2, 3, 4, 5, 6}));
+            QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x(), c.y()}),
+                     QList<qint32>({1, 2, 3, 4, 5, 6}));
             QCOMPARE(c.lastIP, u"ip"_s);
         } else {
-            QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x()}), QList<qint32>({0, 240, 200, 100, 9}));
+            QCOMPARE(QList<qint32>({c.tMin, c.tMax, c.NbPing, c.Delay, c.x()}),
+                     QList<qint32>({0, 240, 200, 100, 9}));
             QCOMPARE(c.lastIP, u"kept"_s);
         }
         c.Delay = 77;

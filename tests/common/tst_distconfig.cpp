@@ -7,7 +7,8 @@
 using namespace Qt::StringLiterals;
 
 // The shipped "config.ini": every key the programs read, numbers where they convert.
-class TestDistConfig : public QObject {
+class TestDistConfig : public QObject
+{
     Q_OBJECT
 
     QString m_file;

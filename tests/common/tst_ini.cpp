@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QByteArray readBytes(const QString& path)
 {
@@ -16,7 +17,8 @@ QByteArray readBytes(const QString& path)
 
 } // namespace
 
-class TestIni : public QObject {
+class TestIni : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -60,12 +62,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << QByteArray("v=ADSL 512 K") << QString() << u"ADSL 512 K"_s;
         QTest::newRow("marker to CR LF") << QByteArray("v=a%%&&Chr(13)&&%%b") << QString() << u"a\r\nb"_s;
-        QTest::newRow("every marker") << QByteArray("v=%%&&Chr(13)&&%%%%&&Chr(13)&&%%") << QString() << u"\r\n\r\n"_s;
-        QTest::newRow("marker is case-sensitive") << QByteArray("v=%%&&chr(13)&&%%") << QString() << u"%%&&chr(13)&&%%"_s;
+        QTest::newRow("every marker")
+            << QByteArray("v=%%&&Chr(13)&&%%%%&&Chr(13)&&%%") << QString() << u"\r\n\r\n"_s;
+        QTest::newRow("marker is case-sensitive")
+            << QByteArray("v=%%&&chr(13)&&%%") << QString() << u"%%&&chr(13)&&%%"_s;
         QTest::newRow("missing key gives default") << QByteArray("other=1") << u"90"_s << u"90"_s;
         QTest::newRow("marker in default") << QByteArray() << u"x%%&&Chr(13)&&%%y"_s << u"x\r\ny"_s;
         QTest::newRow("empty value beats default") << QByteArray("v=") << u"90"_s << QString();
-        QTest::newRow("450 characters read as 399") << "v=" + QByteArray(450, 'z') << QString() << QString(399, u'z');
+        QTest::newRow("450 characters read as 399")
+            << "v=" + QByteArray(450, 'z') << QString() << QString(399, u'z');
     }
     void readBack()
     {
@@ -84,9 +89,12 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("CR LF to marker") << u"a\r\nb"_s << u"a%%&&Chr(13)&&%%b"_s << QByteArray("v=a%%&&Chr(13)&&%%b");
+        QTest::newRow("CR LF to marker")
+            << u"a\r\nb"_s << u"a%%&&Chr(13)&&%%b"_s << QByteArray("v=a%%&&Chr(13)&&%%b");
         QTest::newRow("one space kept") << u" "_s << u" "_s << QByteArray("v= ");
-        QTest::newRow("accented") << u"Débit supérieur"_s << u"Débit supérieur"_s << QByteArray("v=D\xe9" "bit sup\xe9rieur");
+        QTest::newRow("accented") << u"Débit supérieur"_s << u"Débit supérieur"_s
+                                  << QByteArray("v=D\xe9"
+                                                "bit sup\xe9rieur");
     }
     void writeStoresMarker()
     {
@@ -106,11 +114,12 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("readBack");
         // Ctrl+J typed into the address box reaches the key as a lone LF.
-        QTest::newRow("LF plants a section") << u"h\n[Download]\nConnexion=x"_s << u"h[Download]Connexion=x"_s
-                                             << u"h[Download]Connexion=x"_s;
+        QTest::newRow("LF plants a section")
+            << u"h\n[Download]\nConnexion=x"_s << u"h[Download]Connexion=x"_s << u"h[Download]Connexion=x"_s;
         QTest::newRow("lone CR") << u"a\rb"_s << u"ab"_s << u"ab"_s;
         QTest::newRow("LF CR is no pair") << u"a\n\rb"_s << u"ab"_s << u"ab"_s;
-        QTest::newRow("pair kept, lone ones dropped") << u"\ra\r\nb\n"_s << u"a%%&&Chr(13)&&%%b"_s << u"a\r\nb"_s;
+        QTest::newRow("pair kept, lone ones dropped")
+            << u"\ra\r\nb\n"_s << u"a%%&&Chr(13)&&%%b"_s << u"a\r\nb"_s;
     }
     void loneBreaksAddNoLine()
     {

@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 bool writeExecutable(const QString& path, const QByteArray& text)
 {
@@ -31,7 +32,8 @@ QByteArray readBytes(const QString& path)
 
 } // namespace
 
-class TestNewBrowserWindow : public QObject {
+class TestNewBrowserWindow : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -47,7 +49,10 @@ class TestNewBrowserWindow : public QObject {
     testsupport::EnvSetting m_outGuard{"STANDIN_OUT"};
 
     // One line per start: the number of arguments, then each between brackets.
-    QStringList records() const { return QString::fromUtf8(readBytes(m_record)).split(u'\n', Qt::SkipEmptyParts); }
+    QStringList records() const
+    {
+        return QString::fromUtf8(readBytes(m_record)).split(u'\n', Qt::SkipEmptyParts);
+    }
 
     void useFakeXdgMime(const QByteArray& answer)
     {
@@ -63,7 +68,8 @@ private slots:
         m_tmp = m_dir.filePath(u"tmp"_s);
         m_browser = m_dir.filePath(u"Mon navigateur/nav igateur"_s); // spaces need no quoting
         m_record = m_dir.filePath(u"record.txt"_s);
-        QVERIFY(writeExecutable(m_browser, "#!/bin/sh\n{ printf '%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> \"$STANDIN_OUT\"\n"));
+        QVERIFY(writeExecutable(m_browser, "#!/bin/sh\n{ printf '%s' \"$#\"; for a in \"$@\"; do printf ' "
+                                           "[%s]' \"$a\"; done; echo; } >> \"$STANDIN_OUT\"\n"));
         qputenv("STANDIN_OUT", QFile::encodeName(m_record));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(u"home-share"_s)));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.filePath(u"share"_s)));
@@ -105,7 +111,8 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("record");
         QTest::newRow("site") << u"http://www.norvane.test/"_s << u"1 [http://www.norvane.test/]"_s;
-        QTest::newRow("spaces and quotes unchanged") << u"http://h/a b?\"c\"&d"_s << u"1 [http://h/a b?\"c\"&d]"_s;
+        QTest::newRow("spaces and quotes unchanged")
+            << u"http://h/a b?\"c\"&d"_s << u"1 [http://h/a b?\"c\"&d]"_s;
         QTest::newRow("empty URL") << QString() << u"1 []"_s;
     }
     void urlIsTheOneArgument()
@@ -192,7 +199,8 @@ private slots:
         if (!runtimeSet)
             qunsetenv("XDG_RUNTIME_DIR");
 
-        const QString own = runtimeSet ? m_tmp + u'/' : shared + u"/norvane-"_s + QString::number(::geteuid()) + u'/';
+        const QString own =
+            runtimeSet ? m_tmp + u'/' : shared + u"/norvane-"_s + QString::number(::geteuid()) + u'/';
         QCOMPARE(TempFolderPath(), own);
         QVERIFY(LaunchBrowser(u"http://h/"_s));
         QTRY_COMPARE_WITH_TIMEOUT(records(), QStringList{u"1 [http://h/]"_s}, 20000);
@@ -217,15 +225,19 @@ private slots:
         QTest::addColumn<QString>("entryFile");
         QTest::addColumn<QByteArray>("exec");
         QTest::addColumn<bool>("found");
-        QTest::newRow("entry in data dir") << QByteArray("standin.desktop") << u"share/applications/standin.desktop"_s
-                                           << QByteArray("Exec=\"%1\" %u") << true;
-        QTest::newRow("vendor sub-folder") << QByteArray("acme-nav.desktop") << u"share/applications/acme/nav.desktop"_s
-                                           << QByteArray("Exec='%1' --new-window %U") << true;
-        QTest::newRow("user's own entry") << QByteArray("mine.desktop") << u"home-share/applications/mine.desktop"_s
-                                          << QByteArray("Exec = \"%1\"") << true;
+        QTest::newRow("entry in data dir")
+            << QByteArray("standin.desktop") << u"share/applications/standin.desktop"_s
+            << QByteArray("Exec=\"%1\" %u") << true;
+        QTest::newRow("vendor sub-folder")
+            << QByteArray("acme-nav.desktop") << u"share/applications/acme/nav.desktop"_s
+            << QByteArray("Exec='%1' --new-window %U") << true;
+        QTest::newRow("user's own entry")
+            << QByteArray("mine.desktop") << u"home-share/applications/mine.desktop"_s
+            << QByteArray("Exec = \"%1\"") << true;
         QTest::newRow("no default application") << QByteArray() << QString() << QByteArray() << false;
-        QTest::newRow("entry runs a missing program") << QByteArray("gone.desktop") << u"share/applications/gone.desktop"_s
-                                                      << QByteArray("Exec=/nonexistent/browser %u") << false;
+        QTest::newRow("entry runs a missing program")
+            << QByteArray("gone.desktop") << u"share/applications/gone.desktop"_s
+            << QByteArray("Exec=/nonexistent/browser %u") << false;
     }
     void desktopAssociation()
     {
@@ -236,8 +248,9 @@ private slots:
         qunsetenv("BROWSER");
         useFakeXdgMime(xdgAnswer);
         if (!entryFile.isEmpty()) {
-            const QByteArray text = "[Desktop Action new]\nExec=/bin/false\n[Desktop Entry]\nType=Application\n"
-                + exec.replace("%1", QFile::encodeName(m_browser)) + "\n";
+            const QByteArray text =
+                "[Desktop Action new]\nExec=/bin/false\n[Desktop Entry]\nType=Application\n" +
+                exec.replace("%1", QFile::encodeName(m_browser)) + "\n";
             QVERIFY(writeExecutable(m_dir.filePath(entryFile), text));
         }
         qint32 code = 0;

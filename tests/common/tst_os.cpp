@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestOS : public QObject {
+class TestOS : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestSettingValue : public QObject {
+class TestSettingValue : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -25,7 +25,10 @@ using EnvSetting = testsupport::EnvSetting;
 
 using testsupport::RuntimeFolder;
 
-inline void unloadAll() { testsupport::unloadAllForms(); }
+inline void unloadAll()
+{
+    testsupport::unloadAllForms();
+}
 
 // The public-address query meets a closed port at once.
 struct Fixture : testsupport::WindowFixture {

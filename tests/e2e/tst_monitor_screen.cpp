@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QSize kMainSize(488, 415);
 const QSize kParamsSize(349, 380);
@@ -33,8 +34,7 @@ QPoint at(QPoint topLeft, const QRect& place)
     return topLeft + place.center();
 }
 
-struct Params
-{
+struct Params {
     qint32 tMin = 0, tMax = 0, nbPing = 0, delay = 0;
 };
 
@@ -55,7 +55,8 @@ std::optional<Params> readParams(const QByteArray& b)
     if (b.size() < 74)
         return std::nullopt;
     return Params{qFromLittleEndian<qint32>(b.constData()), qFromLittleEndian<qint32>(b.constData() + 4),
-                  qFromLittleEndian<qint32>(b.constData() + 8), qFromLittleEndian<qint32>(b.constData() + 12)};
+                  qFromLittleEndian<qint32>(b.constData() + 8),
+                  qFromLittleEndian<qint32>(b.constData() + 12)};
 }
 
 bool isBlack(const QImage& screen, QPoint p)

@@ -1,7 +1,6 @@
 // kestrim from a temporary program folder against real peers on loopback: nginx serving
 // the test files, directly and through tinyproxy; and the built "kestrim.exe" itself for
 // its one-copy rule.
-#include "support/RemoteScreen.h"
 #include "Down/Debit.h"
 #include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
@@ -9,6 +8,7 @@
 #include "platform/ProfileString.h"
 #include "support/FreePort.h"
 #include "support/NginxPeer.h"
+#include "support/RemoteScreen.h"
 #include "support/TempProgramFolder.h"
 #include "support/TinyproxyPeer.h"
 #include "ui/CheckBox.h"

@@ -14,9 +14,9 @@
 #include "ui/TrayIcon.h"
 
 #include <memory>
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QAction>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -509,17 +509,24 @@ void TstFrmMainCommands::hover()
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     const QMap<QString, std::pair<ui::ImageButton*, const ui::PictureArray*>> buttons = {
-        {u"Download"_s, {m_win->Download, &m_win->Dlmouse}},   {u"Upload"_s, {m_win->Upload, &m_win->Upmouse}},
-        {u"Palloxs"_s, {m_win->Palloxs, &m_win->Netmouse}},    {u"Raz"_s, {m_win->Raz, &m_win->Razmouse}},
-        {u"Quit"_s, {m_win->Quit, &m_win->Quitmouse}},         {u"Options"_s, {m_win->Options, &m_win->Optionsmouse}},
-        {u"News"_s, {m_win->News, &m_win->Newsmouse}},         {u"About"_s, {m_win->About, &m_win->Aboutmouse}},
-        {u"Playping"_s, {m_win->Playping, nullptr}},           {u"Stopping"_s, {m_win->Stopping, nullptr}},
-        {u"Website"_s, {m_win->Website, nullptr}},             {u"Update"_s, {m_win->Update, nullptr}},
+        {u"Download"_s, {m_win->Download, &m_win->Dlmouse}},
+        {u"Upload"_s, {m_win->Upload, &m_win->Upmouse}},
+        {u"Palloxs"_s, {m_win->Palloxs, &m_win->Netmouse}},
+        {u"Raz"_s, {m_win->Raz, &m_win->Razmouse}},
+        {u"Quit"_s, {m_win->Quit, &m_win->Quitmouse}},
+        {u"Options"_s, {m_win->Options, &m_win->Optionsmouse}},
+        {u"News"_s, {m_win->News, &m_win->Newsmouse}},
+        {u"About"_s, {m_win->About, &m_win->Aboutmouse}},
+        {u"Playping"_s, {m_win->Playping, nullptr}},
+        {u"Stopping"_s, {m_win->Stopping, nullptr}},
+        {u"Website"_s, {m_win->Website, nullptr}},
+        {u"Update"_s, {m_win->Update, nullptr}},
         {u"ImgcopyIP"_s, {m_win->ImgcopyIP, nullptr}},
     };
     // Each button of the left column touches or overlaps the next: the pointer going down
     // never crosses the background.
-    const ui::ImageButton* column[] = {m_win->Download, m_win->Upload, m_win->Palloxs, m_win->Raz, m_win->Quit};
+    const ui::ImageButton* column[] = {m_win->Download, m_win->Upload, m_win->Palloxs, m_win->Raz,
+                                       m_win->Quit};
     for (int i = 0; i < 4; ++i)
         QVERIFY(column[i]->geometry().bottom() + 1 >= column[i + 1]->geometry().top());
     const auto placeOf = [&](const QString& target) {
@@ -533,7 +540,8 @@ void TstFrmMainCommands::hover()
         const auto [button, pictures] = buttons.value(name);
         if (!pictures)
             return button->picture().isNull() ? u"none"_s : u"some"_s;
-        return QStringList{u"none"_s, u"other"_s, u"normal"_s, u"high"_s}.at(pictureState(button, *pictures) + 2);
+        return QStringList{u"none"_s, u"other"_s, u"normal"_s, u"high"_s}.at(pictureState(button, *pictures) +
+                                                                             2);
     };
 
     ui::ImageButton* pressed = nullptr;
@@ -547,8 +555,8 @@ void TstFrmMainCommands::hover()
             QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(m_win.get(), at));
             at = placeOf(target.mid(1));
             QWidget* over = m_win->childAt(at);
-            QMouseEvent drag(QEvent::MouseMove, QPointF(over->mapFrom(m_win.get(), at)), QPointF(), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent drag(QEvent::MouseMove, QPointF(over->mapFrom(m_win.get(), at)), QPointF(),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(over, &drag);
         } else {
             at = placeOf(target);

@@ -94,7 +94,8 @@ QImage TstGraphShown::onScreen() const
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const QRect client(QPoint(0, 0), m_win->size());
-    return opaque(m_win->screen()->grabWindow(m_win->winId(), 0, 0, client.width(), client.height()).toImage());
+    return opaque(
+        m_win->screen()->grabWindow(m_win->winId(), 0, 0, client.width(), client.height()).toImage());
 }
 
 QImage TstGraphShown::repainted() const

@@ -7,18 +7,18 @@
 #include "support/TrayDesktop.h"
 #include "ui/Bubble.h"
 #include "ui/CommandButton.h"
-#include "ui/TextBox.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
+#include "ui/TextBox.h"
 #include "ui/TrayIcon.h"
 
 #include <memory>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QWindow>
 #include <QToolTip>
 #include <QtTest>
+#include <QWindow>
 
 using monitortest::ScriptedEchoes;
 
@@ -121,7 +121,8 @@ void TstTray::minimiseParksTheDelayAndAClickBringsItBack()
         if (call > 0)
             delays << m_win->cConfig->Delay;
         if (call == 0)
-            QMetaObject::invokeMethod(this, [&] { minimise(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [&] { minimise(); }, Qt::QueuedConnection);
         if (call == 5 && !clicked) {
             QVERIFY(m_win->isParkedInTray());
             clicked = true;
@@ -190,7 +191,8 @@ void TstTray::rightClickWhileShownOpensTheMenuAtThePointer()
     g_desktop->click(at, 3);
     QTRY_VERIFY(!menuPlace.isNull());
     // At the pointer, kept on the screen: the pointer is at one of its top corners.
-    QVERIFY2(qAbs(menuPlace.top() - at.y()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(menuPlace.top()).arg(at.y())));
+    QVERIFY2(qAbs(menuPlace.top() - at.y()) <= 1,
+             qPrintable(QStringLiteral("%1 %2").arg(menuPlace.top()).arg(at.y())));
     QVERIFY(menuPlace.left() <= at.x() && menuPlace.right() + 1 >= at.x());
     QVERIFY(active);
     QStringList captions;
@@ -208,11 +210,14 @@ void TstTray::toolTipLines_data()
     QTest::addColumn<bool>("paused");
     QTest::addColumn<QString>("ping");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no test saved yet") << "" << " Ko/s" << false << "23"
+    QTest::newRow("no test saved yet") << ""
+                                       << " Ko/s" << false << "23"
                                        << "Norvane\r\n* Ping = 23 ms\r\n* Descendant = Test Non effectué ";
-    QTest::newRow("paused") << "12,50" << " Ko/s" << true << "23"
+    QTest::newRow("paused") << "12,50"
+                            << " Ko/s" << true << "23"
                             << "Norvane\r\n* Ping = En Pause\r\n* Descendant = 12,50 Ko/s";
-    QTest::newRow("before the first echo") << "980" << " Bytes/s" << false << ""
+    QTest::newRow("before the first echo") << "980"
+                                           << " Bytes/s" << false << ""
                                            << "Norvane\r\n* Ping =  ms\r\n* Descendant = 980 Bytes/s";
 }
 
@@ -249,8 +254,9 @@ void TstTray::graphShownAtTheRestoreIsTheGraphDrawnEveryEcho()
 {
     QStringList results;
     for (int i = 0; i < 520; ++i)
-        results << (i % 37 == 5 ? QStringLiteral("Timeout")
-                                : i % 53 == 0 ? QStringLiteral("0 ms") : QStringLiteral("%1 ms").arg((i * 7919) % 300));
+        results << (i % 37 == 5   ? QStringLiteral("Timeout")
+                    : i % 53 == 0 ? QStringLiteral("0 ms")
+                                  : QStringLiteral("%1 ms").arg((i * 7919) % 300));
     frmMain drawn;
     drawn.load();
     drawn.cConfig->Delay = 0;

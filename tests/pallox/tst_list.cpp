@@ -132,7 +132,8 @@ QList<QStringList> ssRows()
         if (localAddress.startsWith(u'[') || peerAddress.startsWith(u'['))
             continue; // IPv6 only
         const QString peer = peerAddress == u"0.0.0.0:*" ? QStringLiteral("*:*") : peerAddress;
-        result << QStringList{f[0].toUpper(), program, tcp ? peer : QStringLiteral("*:*"), localAddress, state};
+        result << QStringList{f[0].toUpper(), program, tcp ? peer : QStringLiteral("*:*"), localAddress,
+                              state};
     }
     return result;
 }
@@ -184,7 +185,7 @@ void TestPalloxList::init()
     m_fx = std::make_unique<testsupport::WindowFixture>();
     QVERIFY(m_fx->isValid());
     QVERIFY(m_fx->folder.writeFile(QStringLiteral("Norvane.exe"), "\x7f"
-                                                               "ELF"));
+                                                                  "ELF"));
     m_boxes = std::make_unique<ui::MessageBoxSeam>();
     useTables(FixedTables{});
 }
@@ -609,8 +610,8 @@ void TestPalloxList::dualStackSocketsAgreeWithSs()
         QSKIP("no IPv6 sockets on this machine");
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
-    const QList<quint16> ports = {own.listener.port(), own.udpAny.port(), own.udpMapped.port(),
-                                  own.only6.port(), own.only6Udp.port(), own.beside4.port()};
+    const QList<quint16> ports = {own.listener.port(), own.udpAny.port(),   own.udpMapped.port(),
+                                  own.only6.port(),    own.only6Udp.port(), own.beside4.port()};
     const auto local = [](const QString& address, quint16 p) { return address + u':' + QString::number(p); };
     const QString name = selfName();
     QList<QStringList> expected = {

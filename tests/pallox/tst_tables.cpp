@@ -166,18 +166,22 @@ void TestOwnerTables::parseKernelText6_data()
     const QByteArray mapped = "0000000000000000FFFF00000100007F"; // ::ffff:127.0.0.1
     const QByteArray any = "00000000000000000000000000000000";
     const QByteArray loop6 = "00000000000000000000000001000000"; // ::1
-    const QByteArray rest = " 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0000000000000000";
+    const QByteArray rest =
+        " 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0000000000000000";
     QTest::newRow("mapped connection") << mapped + ":1F90 " + "0000000000000000FFFF00000A01A8C0:C350" + rest
                                        << true << ip("127.0.0.1") << ip("192.168.1.10") << false;
-    QTest::newRow("listener on a mapped address") << mapped + ":1F90 " + any + ":0000" + rest << true
-                                                  << ip("127.0.0.1") << 0u << false;
+    QTest::newRow("listener on a mapped address")
+        << mapped + ":1F90 " + any + ":0000" + rest << true << ip("127.0.0.1") << 0u << false;
     QTest::newRow("listener on ::") << any + ":1F90 " + any + ":0000" + rest << true << 0u << 0u << true;
-    QTest::newRow("IPv6 connection") << loop6 + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u << false;
+    QTest::newRow("IPv6 connection") << loop6 + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u
+                                     << false;
     QTest::newRow("listener on ::1") << loop6 + ":1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
-    QTest::newRow("mapped to IPv6") << mapped + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u << false;
-    QTest::newRow("prefix not mapped") << "0000000000000000FFFE00000100007F:1F90 " + any + ":0000" + rest << false
-                                       << 0u << 0u << false;
-    QTest::newRow("IPv4 beside IPv6") << "0100007F:1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
+    QTest::newRow("mapped to IPv6") << mapped + ":1F90 " + loop6 + ":C350" + rest << false << 0u << 0u
+                                    << false;
+    QTest::newRow("prefix not mapped")
+        << "0000000000000000FFFE00000100007F:1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
+    QTest::newRow("IPv4 beside IPv6")
+        << "0100007F:1F90 " + any + ":0000" + rest << false << 0u << 0u << false;
 }
 
 void TestOwnerTables::parseKernelText6()
@@ -187,8 +191,10 @@ void TestOwnerTables::parseKernelText6()
     QFETCH(quint32, local);
     QFETCH(quint32, remote);
     QFETCH(bool, anyIpv6);
-    const QByteArray text = "  sl  local_address                         remote_address                        st\n"
-                            "   0: " + line + '\n';
+    const QByteArray text =
+        "  sl  local_address                         remote_address                        st\n"
+        "   0: " +
+        line + '\n';
     const std::vector<KernelSocket> list = parseProcNet(text);
     QCOMPARE(list.size(), size_t(listed ? 1 : 0));
     if (!listed)

@@ -100,7 +100,8 @@ void TestIcmpHelper::protocol_data()
     // No more data than the monitor's echo call accepts.
     QTest::newRow("largest data") << "127.0.0.1 50 1000 " + QByteArray(9993, 'A').toHex() << kSuccess;
     QTest::newRow("data too large") << "127.0.0.1 50 1000 " + QByteArray(9994, 'A').toHex() << kRefused;
-    QTest::newRow("bytes after a NUL in the address") << QByteArray("127.0.0.1\0xyz 50 1000 41", 24) << kRefused;
+    QTest::newRow("bytes after a NUL in the address")
+        << QByteArray("127.0.0.1\0xyz 50 1000 41", 24) << kRefused;
     QTest::newRow("NUL ends the address") << QByteArray("127.0.0.1\0 50 1000 41", 21) << kRefused;
     QTest::newRow("host name") << QByteArray("localhost 50 1000 41") << kRefused;
     QTest::newRow("short address form") << QByteArray("127.1 50 1000 41") << kRefused;
@@ -269,7 +270,8 @@ void TestIcmpHelper::pace()
     QVERIFY2(!ns.isEmpty(), qPrintable(net.lastError()));
     const auto echoesSent = [&] {
         QProcess cat;
-        cat.start(TestNetwork::ipTool(), net.inside(ns, {QStringLiteral("cat"), QStringLiteral("/proc/net/snmp")}));
+        cat.start(TestNetwork::ipTool(),
+                  net.inside(ns, {QStringLiteral("cat"), QStringLiteral("/proc/net/snmp")}));
         cat.waitForFinished(10000);
         // "Icmp: InMsgs ... OutEchos ..." then the values under the same names.
         QList<QByteArray> names, values;

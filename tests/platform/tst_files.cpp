@@ -11,7 +11,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-class TestFiles : public QObject {
+class TestFiles : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -190,7 +191,8 @@ private slots:
         else
             QCOMPARE(folder, QString());
         if (expected == u"own") {
-            struct stat st {};
+            struct stat st {
+            };
             QVERIFY(::lstat(QFile::encodeName(ownFolder).constData(), &st) == 0);
             QVERIFY(S_ISDIR(st.st_mode));
             QCOMPARE(st.st_uid, ::geteuid());

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestHosts : public QObject {
+class TestHosts : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -43,7 +44,8 @@ private slots:
             qunsetenv("NORVANE_DL_HOST");
         }
         QCOMPARE(platform::siteHost(), site);
-        QCOMPARE(platform::downloadHost(), isSet && !env.trimmed().isEmpty() ? site : QStringLiteral(NORVANE_DL_HOST_DEFAULT));
+        QCOMPARE(platform::downloadHost(),
+                 isSet && !env.trimmed().isEmpty() ? site : QStringLiteral(NORVANE_DL_HOST_DEFAULT));
     }
 };
 

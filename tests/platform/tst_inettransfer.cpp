@@ -3,9 +3,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -90,8 +90,8 @@ void TstInetTransfer::replyIsReadUpToTheBound()
     QVERIFY(reply.write(head.left(size)) == qMin<qint64>(size, head.size()));
     QVERIFY(reply.resize(size));
     reply.close();
-    QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(root.path(),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(reply.setPermissions(QFile::ReadOwner | QFile::ReadOther));
 
     testsupport::NginxPeer nginx(root.path());

@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest/QtTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // --record <file> <args...>: writes the arguments it got, one per line, and the folder it runs in.
 int recordMain(const QStringList& args)
@@ -24,11 +25,15 @@ int recordMain(const QStringList& args)
 }
 
 // --claim <name>: exit code 0 when this process got the claim, 1 when another holds it.
-int claimMain(const QStringList& args) { return platform::claimSingleInstance(args.at(2)) ? 0 : 1; }
+int claimMain(const QStringList& args)
+{
+    return platform::claimSingleInstance(args.at(2)) ? 0 : 1;
+}
 
 } // namespace
 
-class TestProcess : public QObject {
+class TestProcess : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;

@@ -18,31 +18,31 @@ using namespace Qt::StringLiterals;
 using platform::getPrivateProfileString;
 using platform::writePrivateProfileString;
 
-namespace {
+namespace
+{
 
 // Hand-written the way people and the shipped file write them: a comment, blanks around
 // names and values, mixed case, quotes, an accented key in Windows-1252, CR LF line ends.
-const char kFixture[] =
-    "; r\xe9glages de Norvane\r\n"
-    "\r\n"
-    "[General]\r\n"
-    "Startup = 1 \r\n"
-    "  Visibilit\xe9=75\r\n"
-    "OS=\"Windows XP\"\r\n"
-    "Quoted='a'b'\r\n"
-    "NoEquals line\r\n"
-    ";IPfix=1\r\n"
-    "\r\n"
-    "[ ping ]\r\n"
-    "Adresse=  h\xf4te.test  \r\n"
-    "Empty=\r\n"
-    "Long=0123456789\r\n"
-    "Dup=first\r\n"
-    "Dup=second\r\n"
-    "[Download]\r\n"
-    "Connexion=ADSL 512 K\r\n"
-    "[ping]\r\n"
-    "Later=yes\r\n";
+const char kFixture[] = "; r\xe9glages de Norvane\r\n"
+                        "\r\n"
+                        "[General]\r\n"
+                        "Startup = 1 \r\n"
+                        "  Visibilit\xe9=75\r\n"
+                        "OS=\"Windows XP\"\r\n"
+                        "Quoted='a'b'\r\n"
+                        "NoEquals line\r\n"
+                        ";IPfix=1\r\n"
+                        "\r\n"
+                        "[ ping ]\r\n"
+                        "Adresse=  h\xf4te.test  \r\n"
+                        "Empty=\r\n"
+                        "Long=0123456789\r\n"
+                        "Dup=first\r\n"
+                        "Dup=second\r\n"
+                        "[Download]\r\n"
+                        "Connexion=ADSL 512 K\r\n"
+                        "[ping]\r\n"
+                        "Later=yes\r\n";
 
 QByteArray readBytes(const QString& path)
 {
@@ -56,7 +56,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QString readKey(const QString& path, const QString& section, const QString& key, const QString& def = QStringLiteral("<def>"))
+QString readKey(const QString& path, const QString& section, const QString& key,
+                const QString& def = QStringLiteral("<def>"))
 {
     QString out;
     getPrivateProfileString(section, key, def, out, 400, path);
@@ -72,7 +73,8 @@ int writerMain(const QStringList& args)
     const int count = args.at(4).toInt();
     for (int i = 0; i < count; ++i) {
         const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
-        if (!writePrivateProfileString(section, prefix + QString::number(i), prefix + u'v' + QString::number(i), file))
+        if (!writePrivateProfileString(section, prefix + QString::number(i),
+                                       prefix + u'v' + QString::number(i), file))
             return 2;
     }
     return 0;
@@ -82,7 +84,8 @@ int stalledWriterMain(const QStringList& args)
 {
     // --stalled-writer <file>: stops with half of the new file written, holding the lock.
     platform::setReplaceFileHook([] { std::raise(SIGSTOP); });
-    writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"), args.at(2));
+    writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("1"),
+                              args.at(2));
     return 0;
 }
 
@@ -95,7 +98,8 @@ int readerMain(const QStringList& args)
 
 } // namespace
 
-class TestProfileString : public QObject {
+class TestProfileString : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -162,8 +166,8 @@ private slots:
     void missingFileGivesDefaultCut()
     {
         QString out;
-        QCOMPARE(getPrivateProfileString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("défaut"), out, 4,
-                                         path(QStringLiteral("absent.ini"))),
+        QCOMPARE(getPrivateProfileString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("défaut"),
+                                         out, 4, path(QStringLiteral("absent.ini"))),
                  3);
         QCOMPARE(out, QStringLiteral("déf"));
     }
@@ -173,7 +177,8 @@ private slots:
         QVERIFY(writeBytes(path(QStringLiteral("Config.INI")), "[General]\r\nStartup=1\r\n"));
         const QString asGiven = m_dir.path() + QStringLiteral("\\config.ini");
         QCOMPARE(readKey(asGiven, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("1"));
-        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"), QStringLiteral("0"), asGiven));
+        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Startup"),
+                                          QStringLiteral("0"), asGiven));
         QCOMPARE(readBytes(path(QStringLiteral("Config.INI"))), QByteArray("[General]\r\nStartup=0\r\n"));
         QVERIFY(!QFile::exists(path(QStringLiteral("config.ini"))));
     }
@@ -186,17 +191,21 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
 
-        const QByteArray base = "; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n";
+        const QByteArray base =
+            "; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n";
         QTest::newRow("replace keeps the rest")
             << base << u"general"_s << u"startup"_s << u"1"_s
-            << QByteArray("; top\r\n[General]\r\nStartup=1\r\n; note\r\nOS=\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n");
+            << QByteArray("; top\r\n[General]\r\nStartup=1\r\n; note\r\nOS=\r\n\r\n; about "
+                          "ping\r\n[Ping]\r\nAdresse=x\r\n");
         QTest::newRow("new key after the section's last key")
             << base << u"General"_s << u"IPfix"_s << u"0"_s
-            << QByteArray("; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\nIPfix=0\r\n\r\n; about ping\r\n[Ping]\r\nAdresse=x\r\n");
+            << QByteArray("; top\r\n[General]\r\nStartup=0\r\n; note\r\nOS=\r\nIPfix=0\r\n\r\n; about "
+                          "ping\r\n[Ping]\r\nAdresse=x\r\n");
         QTest::newRow("new section at the end")
             << base << u"News"_s << u"Startup"_s << u"1"_s << base + "\r\n[News]\r\nStartup=1\r\n";
         QTest::newRow("value kept with its blanks, in Windows-1252")
-            << QByteArray("[Download]\r\nDLmoy=3\r\n") << u"Download"_s << u"DLmoy"_s << u" é "_s << QByteArray("[Download]\r\nDLmoy= \xe9 \r\n");
+            << QByteArray("[Download]\r\nDLmoy=3\r\n") << u"Download"_s << u"DLmoy"_s << u" é "_s
+            << QByteArray("[Download]\r\nDLmoy= \xe9 \r\n");
         QTest::newRow("LF file stays LF")
             << QByteArray("[A]\nx=1\n") << u"A"_s << u"y"_s << u"2"_s << QByteArray("[A]\nx=1\ny=2\n");
         QTest::newRow("no final line end")
@@ -205,8 +214,8 @@ private slots:
             << QByteArray("[A]") << u"a"_s << u"k"_s << u"v"_s << QByteArray("[A]\r\nk=v\r\n");
         QTest::newRow("unmappable character")
             << QByteArray() << u"S"_s << u"k"_s << u"日"_s << QByteArray("[S]\r\nk=?\r\n");
-        QTest::newRow("odd bytes survive")
-            << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\n") << u"A"_s << u"x"_s << u"1"_s << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\nx=1\r\n");
+        QTest::newRow("odd bytes survive") << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\n") << u"A"_s << u"x"_s
+                                           << u"1"_s << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\nx=1\r\n");
     }
     void write()
     {
@@ -221,7 +230,8 @@ private slots:
             QVERIFY(writeBytes(file, before));
         QVERIFY(writePrivateProfileString(section, key, value, file));
         QCOMPARE(readBytes(file), after);
-        QCOMPARE(readKey(file, section, key), value.trimmed() == QStringLiteral("日") ? QStringLiteral("?") : value.trimmed());
+        QCOMPARE(readKey(file, section, key),
+                 value.trimmed() == QStringLiteral("日") ? QStringLiteral("?") : value.trimmed());
     }
 
     void writeAddsNoLine_data()
@@ -231,14 +241,15 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("LF plants a section") << u"Ping"_s << u"Adresse"_s << u"h\n[Download]\nConnexion=x"_s << true
-                                             << u"h[Download]Connexion=x"_s;
+        QTest::newRow("LF plants a section") << u"Ping"_s << u"Adresse"_s << u"h\n[Download]\nConnexion=x"_s
+                                             << true << u"h[Download]Connexion=x"_s;
         QTest::newRow("lone CR") << u"Ping"_s << u"Adresse"_s << u"a\rb"_s << true << u"ab"_s;
         QTest::newRow("CR LF") << u"Ping"_s << u"Adresse"_s << u"a\r\nb"_s << true << u"ab"_s;
         QTest::newRow("breaks only") << u"Ping"_s << u"Adresse"_s << u"\n\r\n"_s << true << QString();
-        QTest::newRow("break in the key") << u"Ping"_s << u"Adresse\n[Download]"_s << u"x"_s << false << QString();
-        QTest::newRow("break in the section") << u"Ping]\r\n[Download"_s << u"Connexion"_s << u"x"_s << false
-                                              << QString();
+        QTest::newRow("break in the key")
+            << u"Ping"_s << u"Adresse\n[Download]"_s << u"x"_s << false << QString();
+        QTest::newRow("break in the section")
+            << u"Ping]\r\n[Download"_s << u"Connexion"_s << u"x"_s << false << QString();
     }
     void writeAddsNoLine()
     {
@@ -302,10 +313,12 @@ private slots:
     void writeCreatesFileAndRefusesBadInput()
     {
         const QString file = path(QStringLiteral("new.ini"));
-        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Visibilité"), QStringLiteral("90"), file));
+        QVERIFY(writePrivateProfileString(QStringLiteral("General"), QStringLiteral("Visibilité"),
+                                          QStringLiteral("90"), file));
         QCOMPARE(readBytes(file), QByteArray("[General]\r\nVisibilit\xe9=90\r\n"));
         QVERIFY(!writePrivateProfileString(QString(), QStringLiteral("k"), QStringLiteral("v"), file));
-        QVERIFY(!writePrivateProfileString(QStringLiteral("S"), QStringLiteral("  "), QStringLiteral("v"), file));
+        QVERIFY(
+            !writePrivateProfileString(QStringLiteral("S"), QStringLiteral("  "), QStringLiteral("v"), file));
         QVERIFY(!writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
                                            path(QStringLiteral("no/such/folder.ini"))));
         // Only the data file and the hidden lock remain: no temporary is left behind.
@@ -331,7 +344,8 @@ private slots:
         const QString victim = path(QStringLiteral("victim"));
         QVERIFY(writeBytes(victim, "keep me"));
         QVERIFY(QFile::link(victim, path(QStringLiteral(".linked.ini.tmp"))));
-        QVERIFY(writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), file));
+        QVERIFY(
+            writePrivateProfileString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), file));
         QCOMPARE(readBytes(victim), QByteArray("keep me"));
         QCOMPARE(readBytes(file), QByteArray("[S]\r\nk=v\r\n"));
     }
@@ -340,12 +354,30 @@ private slots:
     // other line and every other key's value as it was.
     void randomFilesKeepEverythingElse()
     {
-        const QList<QByteArray> pieces{
-            "[General]", "[ general ]", "[PING]", "[Ping", "[]", "; comment", ";Startup=9", "", "   ",
-            "Startup=1", " startup = 2 ", "OS=\"Windows XP\"", "Visibilit\xe9=80", "VISIBILIT\xc9 = 70",
-            "Adresse=h\xf4te", "junk line", "=orphan", "Key=a=b", "x=\x81\x9d\xff", "Startup=", "\tTab\t=\tv"};
+        const QList<QByteArray> pieces{"[General]",
+                                       "[ general ]",
+                                       "[PING]",
+                                       "[Ping",
+                                       "[]",
+                                       "; comment",
+                                       ";Startup=9",
+                                       "",
+                                       "   ",
+                                       "Startup=1",
+                                       " startup = 2 ",
+                                       "OS=\"Windows XP\"",
+                                       "Visibilit\xe9=80",
+                                       "VISIBILIT\xc9 = 70",
+                                       "Adresse=h\xf4te",
+                                       "junk line",
+                                       "=orphan",
+                                       "Key=a=b",
+                                       "x=\x81\x9d\xff",
+                                       "Startup=",
+                                       "\tTab\t=\tv"};
         const QStringList sections{u"General"_s, u"Ping"_s, u"News"_s};
-        const QStringList keys{u"Startup"_s, u"Visibilité"_s, u"Adresse"_s, u"OS"_s, u"Key"_s, u"x"_s, u"New"_s};
+        const QStringList keys{u"Startup"_s, u"Visibilité"_s, u"Adresse"_s, u"OS"_s,
+                               u"Key"_s,     u"x"_s,          u"New"_s};
         const QString file = path(u"random.ini"_s);
         QRandomGenerator rng(20261212);
         for (int round = 0; round < 120; ++round) {
@@ -402,8 +434,9 @@ private slots:
         QList<QProcess*> children;
         for (int w = 0; w < writers; ++w) {
             auto* p = new QProcess(this);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--writer"), file, QStringLiteral("w%1_").arg(w), QString::number(keys)});
+            p->start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--writer"), file, QStringLiteral("w%1_").arg(w), QString::number(keys)});
             children << p;
         }
         for (QProcess* p : children) {
@@ -416,11 +449,13 @@ private slots:
             for (int i = 0; i < keys; ++i) {
                 const QString prefix = QStringLiteral("w%1_").arg(w);
                 const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
-                QCOMPARE(readKey(file, section, prefix + QString::number(i)), prefix + u'v' + QString::number(i));
+                QCOMPARE(readKey(file, section, prefix + QString::number(i)),
+                         prefix + u'v' + QString::number(i));
             }
         }
         QCOMPARE(readKey(file, QStringLiteral("General"), QStringLiteral("Startup")), QStringLiteral("0"));
-        QCOMPARE(readKey(file, QStringLiteral("Download"), QStringLiteral("Connexion")), QStringLiteral("ADSL 512 K"));
+        QCOMPARE(readKey(file, QStringLiteral("Download"), QStringLiteral("Connexion")),
+                 QStringLiteral("ADSL 512 K"));
     }
 };
 

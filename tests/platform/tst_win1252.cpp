@@ -5,7 +5,8 @@
 using namespace Qt::StringLiterals;
 using namespace platform;
 
-class TestWin1252 : public QObject {
+class TestWin1252 : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -14,10 +15,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << u"Startup=0"_s << QByteArray("Startup=0");
-        QTest::newRow("latin-1 range") << u"Visibilité déjà ÿ"_s << QByteArray("Visibilit\xe9 d\xe9j\xe0 \xff");
+        QTest::newRow("latin-1 range")
+            << u"Visibilité déjà ÿ"_s << QByteArray("Visibilit\xe9 d\xe9j\xe0 \xff");
         QTest::newRow("euro and quotes") << u"€ ‘’ “” …"_s << QByteArray("\x80 \x91\x92 \x93\x94 \x85");
-        QTest::newRow("ligatures and carons") << u"Œœ Šš Žž Ÿ"_s << QByteArray("\x8c\x9c \x8a\x9a \x8e\x9e \x9f");
-        QTest::newRow("unassigned bytes as C1") << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("\x81\x9d");
+        QTest::newRow("ligatures and carons")
+            << u"Œœ Šš Žž Ÿ"_s << QByteArray("\x8c\x9c \x8a\x9a \x8e\x9e \x9f");
+        QTest::newRow("unassigned bytes as C1")
+            << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("\x81\x9d");
         QTest::newRow("NUL kept") << QString(QChar(0)) << QByteArray(1, '\0');
     }
     void bothWays()

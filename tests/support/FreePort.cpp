@@ -3,7 +3,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
-namespace testsupport {
+namespace testsupport
+{
 
 quint16 freeLoopbackPort()
 {

@@ -9,14 +9,18 @@
 #include <QTcpSocket>
 #include <QThread>
 
-namespace testsupport {
+namespace testsupport
+{
 
 LoopbackPeer::LoopbackPeer(QString program) : m_program(std::move(program))
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
-LoopbackPeer::~LoopbackPeer() { stop(); }
+LoopbackPeer::~LoopbackPeer()
+{
+    stop();
+}
 
 bool LoopbackPeer::isInstalled() const
 {

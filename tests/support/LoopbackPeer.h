@@ -5,11 +5,13 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A server program run in the foreground as a child of the test, on a free 127.0.0.1 port,
 // with its config and logs in a temporary folder; stopped in the destructor.
-class LoopbackPeer {
+class LoopbackPeer
+{
 public:
     virtual ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
@@ -44,9 +46,9 @@ private:
 } // namespace testsupport
 
 // Skips the test when the peer's program is not installed, else starts it or fails with its log.
-#define NORVANE_START_PEER(peer)                                                             \
-    do {                                                                                     \
-        if (!(peer).isInstalled())                                                           \
-            QSKIP("the peer program is not installed (scripts/install-deps.sh installs it)"); \
-        QVERIFY2((peer).start(), qPrintable((peer).log()));                                  \
+#define NORVANE_START_PEER(peer)                                                                             \
+    do {                                                                                                     \
+        if (!(peer).isInstalled())                                                                           \
+            QSKIP("the peer program is not installed (scripts/install-deps.sh installs it)");                \
+        QVERIFY2((peer).start(), qPrintable((peer).log()));                                                  \
     } while (false)

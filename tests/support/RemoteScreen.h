@@ -10,7 +10,8 @@
 #include <QtEndian>
 #include <QTest>
 
-namespace testsupport {
+namespace testsupport
+{
 
 class RemoteScreen
 {
@@ -154,13 +155,16 @@ public:
                     const QByteArray r = read(12);
                     if (r.size() != 12 || qFromBigEndian<qint32>(r.constData() + 8) != 0)
                         return {};
-                    const int x = qFromBigEndian<quint16>(r.constData()), y = qFromBigEndian<quint16>(r.constData() + 2);
-                    const int w = qFromBigEndian<quint16>(r.constData() + 4), h = qFromBigEndian<quint16>(r.constData() + 6);
+                    const int x = qFromBigEndian<quint16>(r.constData()),
+                              y = qFromBigEndian<quint16>(r.constData() + 2);
+                    const int w = qFromBigEndian<quint16>(r.constData() + 4),
+                              h = qFromBigEndian<quint16>(r.constData() + 6);
                     const QByteArray pixels = read(qint64(w) * h * 4);
                     if (pixels.size() != qint64(w) * h * 4 || x + w > m_width || y + h > m_height)
                         return {};
                     for (int row = 0; row < h; ++row)
-                        memcpy(m_screen.scanLine(y + row) + x * 4, pixels.constData() + qint64(row) * w * 4, size_t(w) * 4);
+                        memcpy(m_screen.scanLine(y + row) + x * 4, pixels.constData() + qint64(row) * w * 4,
+                               size_t(w) * 4);
                 }
                 return m_screen.copy();
             }

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace testsupport {
+namespace testsupport
+{
 
 TempProgramFolder::TempProgramFolder(bool setEnvironment)
     : m_builtFolder(qEnvironmentVariable("NORVANE_PROGRAM_DIR"))
@@ -46,7 +47,10 @@ TempProgramFolder::~TempProgramFolder()
         qunsetenv("NORVANE_PROGRAM_DIR");
 }
 
-QString TempProgramFolder::filePath(const QString& name) const { return m_dir.filePath(name); }
+QString TempProgramFolder::filePath(const QString& name) const
+{
+    return m_dir.filePath(name);
+}
 
 bool TempProgramFolder::linkProgram(const QString& fileName)
 {
@@ -74,6 +78,9 @@ QByteArray TempProgramFolder::readFile(const QString& name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool TempProgramFolder::removeFile(const QString& name) const { return QFile::remove(filePath(name)); }
+bool TempProgramFolder::removeFile(const QString& name) const
+{
+    return QFile::remove(filePath(name));
+}
 
 } // namespace testsupport

@@ -4,14 +4,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A temporary folder laid out like the program folder: the shipped files of dist/, the folder
 // "test/dl", and on request the built programs. Sets NORVANE_PROGRAM_DIR to it while it lives.
 //
 // Linked programs (symlinks) see the program folder through NORVANE_PROGRAM_DIR, which their
 // child processes inherit; copied programs find it by their own location.
-class TempProgramFolder {
+class TempProgramFolder
+{
 public:
     explicit TempProgramFolder(bool setEnvironment = true);
     ~TempProgramFolder();

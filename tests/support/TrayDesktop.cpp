@@ -25,7 +25,8 @@ TrayDesktop::~TrayDesktop()
     }
 }
 
-bool TrayDesktop::startHelper(std::unique_ptr<QProcess>& process, const QString& program, const QStringList& args)
+bool TrayDesktop::startHelper(std::unique_ptr<QProcess>& process, const QString& program,
+                              const QStringList& args)
 {
     if (QStandardPaths::findExecutable(program).isEmpty()) {
         m_reason = program + QStringLiteral(" is not installed");
@@ -63,9 +64,10 @@ bool TrayDesktop::start()
     m_xvfb->setStandardOutputFile(QProcess::nullDevice());
     const int writeEnd = fds[1];
     m_xvfb->setChildProcessModifier([writeEnd] { dup2(writeEnd, 9); });
-    m_xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("9"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")});
+    m_xvfb->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("9"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     ::close(fds[1]);
     QByteArray number;
     if (m_xvfb->waitForStarted(5000)) {
@@ -84,19 +86,21 @@ bool TrayDesktop::start()
     // The window manager is ready once it has named itself on the root window.
     QElapsedTimer t;
     t.start();
-    while (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains("window id") &&
-           t.elapsed() < 10000)
+    while (
+        !run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+             .contains("window id") &&
+        t.elapsed() < 10000)
         QTest::qWait(50);
     if (!startHelper(m_tray, QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                      QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
-                      QStringLiteral("100"), QStringLiteral("--heighttype"), QStringLiteral("pixel"),
-                      QStringLiteral("--height"), QStringLiteral("24")}))
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                      QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--heighttype"),
+                      QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("24")}))
         return false;
     // The tray is ready once it owns the tray selection of screen 0.
     t.restart();
-    while (!run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).contains("\"panel\"") &&
+    while (!run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                .contains("\"panel\"") &&
            t.elapsed() < 10000)
         QTest::qWait(50);
     QTest::qWait(200);
@@ -134,24 +138,26 @@ QByteArray TrayDesktop::run(const QString& program, const QStringList& arguments
 
 QRect TrayDesktop::screenRect(quint64 window) const
 {
-    const QString info =
-        QString::fromLocal8Bit(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}));
+    const QString info = QString::fromLocal8Bit(
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}));
     auto field = [&](const char* name) {
         const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
 }
 
 bool TrayDesktop::isViewable(quint64 window) const
 {
-    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}).contains("IsViewable");
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+        .contains("IsViewable");
 }
 
 QList<quint64> TrayDesktop::clientList() const
 {
-    const QString out =
-        QString::fromLatin1(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}));
+    const QString out = QString::fromLatin1(
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}));
     QList<quint64> ids;
     const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto it = hex.globalMatch(out); it.hasNext();)
@@ -162,9 +168,9 @@ QList<quint64> TrayDesktop::clientList() const
 quint64 TrayDesktop::trayIconWindow() const
 {
     // The tray's panel holds one socket window per icon, and the icon's window inside it.
-    const QStringList lines =
-        QString::fromLocal8Bit(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}))
-            .split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLocal8Bit(run(QStringLiteral("xwininfo"),
+                                                         {QStringLiteral("-root"), QStringLiteral("-tree")}))
+                                  .split(QLatin1Char('\n'));
     int panelIndent = -1;
     for (const QString& line : lines) {
         const int indent = int(line.size() - line.trimmed().size());
@@ -177,7 +183,8 @@ quint64 TrayDesktop::trayIconWindow() const
         if (indent <= panelIndent && line.trimmed().startsWith(QLatin1String("0x")))
             break;
         // An icon window carries its program's class; the tray's sockets have none.
-        if (indent > panelIndent && line.contains(QLatin1String("(\"")) && !line.contains(QLatin1String("trayer")))
+        if (indent > panelIndent && line.contains(QLatin1String("(\"")) &&
+            !line.contains(QLatin1String("trayer")))
             return line.trimmed().section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16);
     }
     return 0;
@@ -185,13 +192,15 @@ quint64 TrayDesktop::trayIconWindow() const
 
 void TrayDesktop::moveTo(QPoint p) const
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
 }
 
 void TrayDesktop::click(QPoint p, int button) const
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                    QStringLiteral("click"), QString::number(button)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
+         QString::number(button)});
 }
 
 void TrayDesktop::key(const QString& name) const

@@ -2,12 +2,12 @@
 // A desktop of the test's own under Xvfb: a window manager that carries out minimise
 // requests (openbox) and a notification area that embeds icons (trayer). Tools of the X
 // server (xdotool, xwininfo, xprop) read and drive it as a user would.
+#include <memory>
 #include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QProcess;
 

@@ -12,7 +12,8 @@
 
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 // One raw HTTP/1.0 exchange; the whole answer, headers included.
 QByteArray exchange(quint16 port, const QByteArray& request)
@@ -30,7 +31,8 @@ QByteArray exchange(quint16 port, const QByteArray& request)
 
 } // namespace
 
-class TestSupport : public QObject {
+class TestSupport : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -78,7 +80,8 @@ private slots:
         TinyproxyPeer proxy;
         NORVANE_START_PEER(proxy);
 
-        const QByteArray request = "GET " + nginx.url(QStringLiteral("/t.txt")).toLatin1() + " HTTP/1.0\r\n\r\n";
+        const QByteArray request =
+            "GET " + nginx.url(QStringLiteral("/t.txt")).toLatin1() + " HTTP/1.0\r\n\r\n";
         const QByteArray answer = exchange(proxy.port(), request);
         QVERIFY2(answer.endsWith("via proxy"), qPrintable(proxy.log()));
     }

@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 class Waiter : public ui::Form
 {

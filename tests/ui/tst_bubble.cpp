@@ -113,13 +113,20 @@ void TstBubble::markers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("alignment");
-    QTest::newRow("<c>") << "<c>un" << "un" << int(Qt::AlignHCenter);
-    QTest::newRow("<C>") << "<C>un" << "un" << int(Qt::AlignHCenter);
-    QTest::newRow("<r>") << "<r>un" << "un" << int(Qt::AlignRight);
-    QTest::newRow("<R> alone") << "<R>" << "" << int(Qt::AlignRight);
-    QTest::newRow("no marker") << "un\r\ndeux" << "un\r\ndeux" << int(Qt::AlignLeft);
-    QTest::newRow("short, not a marker") << "<c" << "<c" << int(Qt::AlignLeft);
-    QTest::newRow("other tag") << "<b>x" << "<b>x" << int(Qt::AlignLeft);
+    QTest::newRow("<c>") << "<c>un"
+                         << "un" << int(Qt::AlignHCenter);
+    QTest::newRow("<C>") << "<C>un"
+                         << "un" << int(Qt::AlignHCenter);
+    QTest::newRow("<r>") << "<r>un"
+                         << "un" << int(Qt::AlignRight);
+    QTest::newRow("<R> alone") << "<R>"
+                               << "" << int(Qt::AlignRight);
+    QTest::newRow("no marker") << "un\r\ndeux"
+                               << "un\r\ndeux" << int(Qt::AlignLeft);
+    QTest::newRow("short, not a marker") << "<c"
+                                         << "<c" << int(Qt::AlignLeft);
+    QTest::newRow("other tag") << "<b>x"
+                               << "<b>x" << int(Qt::AlignLeft);
 }
 
 void TstBubble::markers()
@@ -172,13 +179,17 @@ void TstBubble::paintedTips_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("alignment");
     QTest::newRow("<c>, two lines of different lengths")
-        << "<c>Norvane\r\n* Ping = 1234 ms" << QStringList{u"Norvane"_s, u"* Ping = 1234 ms"_s} << int(Qt::AlignHCenter);
-    QTest::newRow("<C> the same") << "<C>Norvane\r\n* Ping = 1234 ms" << QStringList{u"Norvane"_s, u"* Ping = 1234 ms"_s}
+        << "<c>Norvane\r\n* Ping = 1234 ms" << QStringList{u"Norvane"_s, u"* Ping = 1234 ms"_s}
+        << int(Qt::AlignHCenter);
+    QTest::newRow("<C> the same") << "<C>Norvane\r\n* Ping = 1234 ms"
+                                  << QStringList{u"Norvane"_s, u"* Ping = 1234 ms"_s}
                                   << int(Qt::AlignHCenter);
-    QTest::newRow("<r>") << "<r>ab\r\nabcdefghij" << QStringList{u"ab"_s, u"abcdefghij"_s} << int(Qt::AlignRight);
-    QTest::newRow("two CR LF, three lines") << "Norvane\r\n* Ping = 12 ms\r\n* Descendant = Test Non effectué "
-                                            << QStringList{u"Norvane"_s, u"* Ping = 12 ms"_s, u"* Descendant = Test Non effectué "_s}
-                                            << int(Qt::AlignLeft);
+    QTest::newRow("<r>") << "<r>ab\r\nabcdefghij" << QStringList{u"ab"_s, u"abcdefghij"_s}
+                         << int(Qt::AlignRight);
+    QTest::newRow("two CR LF, three lines")
+        << "Norvane\r\n* Ping = 12 ms\r\n* Descendant = Test Non effectué "
+        << QStringList{u"Norvane"_s, u"* Ping = 12 ms"_s, u"* Descendant = Test Non effectué "_s}
+        << int(Qt::AlignLeft);
     QTest::newRow("short, not a marker") << "<c" << QStringList{u"<c"_s} << int(Qt::AlignLeft);
 }
 
@@ -208,7 +219,8 @@ void TstBubble::paintedTips()
         const int start = alignment == Qt::AlignLeft    ? 2
                           : alignment == Qt::AlignRight ? 2 + widest - lineWidth
                                                         : 2 + (widest - lineWidth) / 2;
-        QVERIFY2(qAbs(left - start) <= 2, qPrintable(QStringLiteral("line %1 at %2, expected %3").arg(i).arg(left).arg(start)));
+        QVERIFY2(qAbs(left - start) <= 2,
+                 qPrintable(QStringLiteral("line %1 at %2, expected %3").arg(i).arg(left).arg(start)));
         QVERIFY(right <= start + lineWidth + 1);
     }
     // The marker is never shown: a first line "<c>..." would be wider than measured.

@@ -234,8 +234,9 @@ private slots:
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int a = (x * 4 + y) & 255;
-                source.setPixel(x, y, qRgba((x * 37) % 256 * a / 255, (y * 53) % 256 * a / 255,
-                                            (x * y) % 256 * a / 255, a));
+                source.setPixel(
+                    x, y,
+                    qRgba((x * 37) % 256 * a / 255, (y * 53) % 256 * a / 255, (x * y) % 256 * a / 255, a));
             }
         QImage back(80, 80, format);
         for (int y = 0; y < 80; ++y)
@@ -423,8 +424,10 @@ private slots:
                 l->setFont(f);
         }
         const testsupport::PaintedInk ink = testsupport::paintedInk(l);
-        QVERIFY2(testsupport::showsWholeText(ink, l->font(), text),
-                 qPrintable(u"painted %1 of %2"_s.arg(ink.rect.width()).arg(testsupport::inkWidth(l->font(), text))));
+        QVERIFY2(
+            testsupport::showsWholeText(ink, l->font(), text),
+            qPrintable(
+                u"painted %1 of %2"_s.arg(ink.rect.width()).arg(testsupport::inkWidth(l->font(), text))));
     }
 
     // A disabled label is drawn unlike the enabled one, whatever its colour, and stays

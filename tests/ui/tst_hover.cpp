@@ -119,8 +119,8 @@ private slots:
         // The moves after a press go to the pressed button. Pressed where the pointer came to
         // rest while it was disabled, it has not shown its row yet: the drag must not show it.
         QTest::newRow("a drag with the button held changes nothing")
-            << QStringList{u"Upload"_s}
-            << QStringList{u"Download"_s, u"Upload"_s, u"!Upload"_s, u"+Upload"_s, u"+Palloxs"_s, u"+Interface"_s}
+            << QStringList{u"Upload"_s} << QStringList{u"Download"_s, u"Upload"_s,   u"!Upload"_s,
+                                                       u"+Upload"_s,  u"+Palloxs"_s, u"+Interface"_s}
             << QStringList{u"Download=high"_s, u"Upload=normal"_s, u"Palloxs=none"_s};
         QTest::newRow("a press then a drag over the others changes nothing")
             << QStringList{} << QStringList{u"Download"_s, u"+Download"_s, u"+Upload"_s, u"+Interface"_s}

@@ -1,10 +1,10 @@
 #pragma once
 // What the updater's tests share: a program folder with a language file whose texts show
 // which key was used, scripts written as the updater reads them, and box patterns.
-#include "Update/Fenetre.h"
 #include "platform/Win1252.h"
 #include "support/TempProgramFolder.h"
 #include "ui/MessageBox.h"
+#include "Update/Fenetre.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -25,22 +25,37 @@ inline QByteArray script(const QStringList& lignes)
 // Every key reads as its own name, but for the texts whose placeholders a test follows.
 inline QByteArray langue()
 {
-    const QStringList cles = {
-        QStringLiteral("ProgressionBar"), QStringLiteral("UpdateInformationsFileResearchMessage"),
-        QStringLiteral("UpdateInformationsFileFoundAndDownloadedMessage"), QStringLiteral("UpdateInformationsFileScanMessage"),
-        QStringLiteral("UpdateInformationsFileEndScanMessage"), QStringLiteral("UdpateInformationsFileErrorMessage"),
-        QStringLiteral("NoUpdateAvailableMessage"), QStringLiteral("UpdateFailedErrorMessage"),
-        QStringLiteral("InstallUpdate"), QStringLiteral("UpdateCanceledByUser"), QStringLiteral("Updating"),
-        QStringLiteral("UpdateFinished"), QStringLiteral("CreateDirectory"), QStringLiteral("DirectoryCreated"),
-        QStringLiteral("DeleteMessage"), QStringLiteral("EndDeleteMessage"), QStringLiteral("EndDownloadMessage"),
-        QStringLiteral("InvalidVersionNumberError"), QStringLiteral("DownloadUpdateScriptError"),
-        QStringLiteral("LaunchError"), QStringLiteral("EraseDirectoryError"), QStringLiteral("DownloadError"),
-        QStringLiteral("UnknownCommand"), QStringLiteral("InvalidVersionNumberInVersionFileError"),
-        QStringLiteral("VersionFileError"), QStringLiteral("ConfigurationFileError")};
+    const QStringList cles = {QStringLiteral("ProgressionBar"),
+                              QStringLiteral("UpdateInformationsFileResearchMessage"),
+                              QStringLiteral("UpdateInformationsFileFoundAndDownloadedMessage"),
+                              QStringLiteral("UpdateInformationsFileScanMessage"),
+                              QStringLiteral("UpdateInformationsFileEndScanMessage"),
+                              QStringLiteral("UdpateInformationsFileErrorMessage"),
+                              QStringLiteral("NoUpdateAvailableMessage"),
+                              QStringLiteral("UpdateFailedErrorMessage"),
+                              QStringLiteral("InstallUpdate"),
+                              QStringLiteral("UpdateCanceledByUser"),
+                              QStringLiteral("Updating"),
+                              QStringLiteral("UpdateFinished"),
+                              QStringLiteral("CreateDirectory"),
+                              QStringLiteral("DirectoryCreated"),
+                              QStringLiteral("DeleteMessage"),
+                              QStringLiteral("EndDeleteMessage"),
+                              QStringLiteral("EndDownloadMessage"),
+                              QStringLiteral("InvalidVersionNumberError"),
+                              QStringLiteral("DownloadUpdateScriptError"),
+                              QStringLiteral("LaunchError"),
+                              QStringLiteral("EraseDirectoryError"),
+                              QStringLiteral("DownloadError"),
+                              QStringLiteral("UnknownCommand"),
+                              QStringLiteral("InvalidVersionNumberInVersionFileError"),
+                              QStringLiteral("VersionFileError"),
+                              QStringLiteral("ConfigurationFileError")};
     QStringList lignes = {QStringLiteral("[Vestrade Direct Update]")};
     for (const QString& c : cles)
         lignes << c + u'=' + c;
-    lignes << QStringLiteral("WindowsCaption=MAJ %TITLE%") << QStringLiteral("WelcomeMessage=Bienvenue%CRLF%%TITLE%")
+    lignes << QStringLiteral("WindowsCaption=MAJ %TITLE%")
+           << QStringLiteral("WelcomeMessage=Bienvenue%CRLF%%TITLE%")
            << QStringLiteral("UpdateFound=Trouvé %TITLE%")
            << QStringLiteral("UpdateFoundDescriptionDialog=%TITLE%%CRLF%%DESCRIPTION%")
            << QStringLiteral("DownloadMessage=DWN%CRLF%suite")

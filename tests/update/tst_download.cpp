@@ -99,23 +99,30 @@ void TstDownload::scripte_data()
     QTest::addColumn<bool>("resultat");
     QTest::addColumn<QByteArray>("apres"); // "-" for nothing at the target
     const QByteArray rien = "-";
-    QTest::newRow("404") << "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"_ba << rien << false << rien;
+    QTest::newRow("404") << "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"_ba << rien << false
+                         << rien;
     QTest::newRow("404 over an existing file")
-        << "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"_ba << "pr\xe9"_ba "cieux"_ba << false
-        << "pr\xe9"_ba "cieux"_ba;
+        << "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"_ba
+        << "pr\xe9"_ba
+           "cieux"_ba
+        << false
+        << "pr\xe9"_ba
+           "cieux"_ba;
     QTest::newRow("500 with a length is stored")
-        << "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 7\r\n\r\nerreur!"_ba << rien << true << "erreur!"_ba;
+        << "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 7\r\n\r\nerreur!"_ba << rien << true
+        << "erreur!"_ba;
     QTest::newRow("chunked, without length")
-        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"_ba << "ancien"_ba << false
-        << "ancien"_ba;
-    QTest::newRow("no length, ended by the close") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\ncorps"_ba << rien
-                                                   << false << rien;
-    QTest::newRow("length 0") << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"_ba << "ancien"_ba << true << QByteArray();
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"_ba
+        << "ancien"_ba << false << "ancien"_ba;
+    QTest::newRow("no length, ended by the close")
+        << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\ncorps"_ba << rien << false << rien;
+    QTest::newRow("length 0") << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"_ba
+                              << "ancien"_ba << true << QByteArray();
     QTest::newRow("closed in the middle of the body")
         << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"_ba + QByteArray(40, 'x') << "ancien"_ba << false
         << "ancien"_ba;
-    QTest::newRow("a length that is no number") << "HTTP/1.1 200 OK\r\nContent-Length: douze\r\n\r\n"_ba << rien << false
-                                               << rien;
+    QTest::newRow("a length that is no number")
+        << "HTTP/1.1 200 OK\r\nContent-Length: douze\r\n\r\n"_ba << rien << false << rien;
 }
 
 void TstDownload::scripte()
@@ -157,12 +164,15 @@ void TstDownload::nginx_data()
     QTest::addColumn<bool>("resultat");
     QTest::addColumn<QByteArray>("apres");
     const QByteArray rien = "-";
-    QTest::newRow("a shorter file over a longer one") << u"%N/court.txt"_s << u"f.txt"_s << "0123456789"_ba << true << "abc"_ba;
+    QTest::newRow("a shorter file over a longer one")
+        << u"%N/court.txt"_s << u"f.txt"_s << "0123456789"_ba << true << "abc"_ba;
     QTest::newRow("a redirect is followed") << u"%N/ailleurs"_s << u"f.txt"_s << rien << true << "abc"_ba;
     QTest::newRow("an empty file") << u"%N/vide.txt"_s << u"f.txt"_s << rien << true << QByteArray();
-    QTest::newRow("not found, over an existing file") << u"%N/absent"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
+    QTest::newRow("not found, over an existing file")
+        << u"%N/absent"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
     QTest::newRow("refused") << u"%F/court.txt"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
-    QTest::newRow("a target folder that does not exist") << u"%N/court.txt"_s << u"absent/f.txt"_s << rien << false << rien;
+    QTest::newRow("a target folder that does not exist")
+        << u"%N/court.txt"_s << u"absent/f.txt"_s << rien << false << rien;
     QTest::newRow("no address") << QString() << u"f.txt"_s << rien << false << rien;
     QTest::newRow("not http") << u"ftp://127.0.0.1/x"_s << u"f.txt"_s << rien << false << rien;
 }
@@ -188,7 +198,8 @@ void TstDownload::nginx()
     QFile lu(chemin);
     if (apres == "-") {
         QVERIFY(!lu.exists());
-        QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     } else {
         QVERIFY(lu.open(QIODevice::ReadOnly));
         QCOMPARE(lu.readAll(), apres);
@@ -209,7 +220,8 @@ void TstDownload::progression()
         ++releves;
     });
     releve.start(0);
-    QVERIFY(f.TéléchargeFichier(u"http://127.0.0.1:%1/grand.bin"_s.arg(m_nginx->port()), dossier.filePath(u"g.bin"_s)));
+    QVERIFY(f.TéléchargeFichier(u"http://127.0.0.1:%1/grand.bin"_s.arg(m_nginx->port()),
+                                dossier.filePath(u"g.bin"_s)));
     releve.stop();
     QCOMPARE(f.ProgressBar1->max(), m_grand.size());
     QCOMPARE(plusHaute, m_grand.size());
@@ -221,7 +233,8 @@ void TstDownload::progression()
     QVERIFY(lu.readAll() == m_grand);
 
     // A length of 0 leaves the bar as it was.
-    QVERIFY(f.TéléchargeFichier(u"http://127.0.0.1:%1/vide.txt"_s.arg(m_nginx->port()), dossier.filePath(u"v.txt"_s)));
+    QVERIFY(f.TéléchargeFichier(u"http://127.0.0.1:%1/vide.txt"_s.arg(m_nginx->port()),
+                                dossier.filePath(u"v.txt"_s)));
     QCOMPARE(f.ProgressBar1->max(), m_grand.size());
 }
 

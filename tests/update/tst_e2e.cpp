@@ -35,8 +35,9 @@ void TstE2e::miseAJour()
     NORVANE_START_PEER(nginx);
     const QString url = serveur.arg(nginx.port());
     QVERIFY(ecrire(u"update.inf"_s, script({u"CMV 0.12.0;Nouvelle version;"_s + url + u"/maj.qsx"_s})));
-    QVERIFY(ecrire(u"maj.qsx"_s, script({u"MKD \\extra"_s, u"DWN "_s + url + u"/extra.bin;\\extra\\extra.bin"_s,
-                                         u"DWN "_s + url + u"/version.txt;\\version.txt"_s})));
+    QVERIFY(
+        ecrire(u"maj.qsx"_s, script({u"MKD \\extra"_s, u"DWN "_s + url + u"/extra.bin;\\extra\\extra.bin"_s,
+                                     u"DWN "_s + url + u"/version.txt;\\version.txt"_s})));
     QVERIFY(ecrire(u"extra.bin"_s, charge));
     QVERIFY(ecrire(u"version.txt"_s, script({u"VER 0.12.0"_s})));
 
@@ -46,8 +47,8 @@ void TstE2e::miseAJour()
     QVERIFY(dossier.copyProgram(u"Update.exe"_s));
     QCOMPARE(dossier.readFile(u"version.txt"_s), "VER 0.11.0\r\n"_ba);
     QVERIFY(dossier.readFile(u"update.cfg"_s).startsWith("ADR https://"));
-    QVERIFY(dossier.writeFile(u"update.cfg"_s,
-                              script({u"ADR "_s + url + u"/update.inf"_s, u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + url + u"/update.inf"_s,
+                                                       u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
 
     QTemporaryDir runtime;
     const quint16 port = testsupport::freeLoopbackPort();
@@ -64,7 +65,8 @@ void TstE2e::miseAJour()
     QVERIFY2(vnc.connectTo(port), "the program's screen did not answer");
 
     const QPoint coin = vnc.centredTopLeft(QSize(518, 345));
-    const QRect label3(coin + QPoint(240, 32), QSize(257, 17)), label4(coin + QPoint(240, 63), QSize(257, 17));
+    const QRect label3(coin + QPoint(240, 32), QSize(257, 17)),
+        label4(coin + QPoint(240, 63), QSize(257, 17));
     // The window shows once the first check has read both versions.
     QImage ecran;
     QTRY_VERIFY_WITH_TIMEOUT((ecran = vnc.grab()).pixelColor(coin + QPoint(2, 340)) != QColor(Qt::black) &&

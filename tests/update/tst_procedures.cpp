@@ -1,9 +1,9 @@
 // The updater's file, process and language-text procedures on real files and programs.
+#include "support/TempProgramFolder.h"
 #include "Update/ExecuteFichier.h"
 #include "Update/FichiersINI.h"
 #include "Update/Module.h"
 #include "Update/SupprimerRepertoire.h"
-#include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,14 +49,16 @@ double cpuMs()
 {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 // A program that writes its arguments, one a line, into the file named by its first one's
 // folder: "<its folder>/args.txt".
 bool programme(const QString& chemin)
 {
-    return ecrire(chemin, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n") &&
+    return ecrire(chemin, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname "
+                          "\"$0\")/args.txt\"\n") &&
            QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -93,7 +95,8 @@ void TstProcedures::effaceRepertoire_data()
         << u"immuable"_s << false << dehors + QStringList{u"arbre/m/verrou.txt"_s, u"arbre/z.txt"_s};
     QTest::newRow("a link given as the folder: only the link goes")
         << u"lien seul"_s << true
-        << dehors + QStringList{u"arbre/a.txt"_s, u"arbre/.cache/h.txt"_s, u"arbre/m/n/o/p.txt"_s, u"arbre/z.txt"_s};
+        << dehors + QStringList{u"arbre/a.txt"_s, u"arbre/.cache/h.txt"_s, u"arbre/m/n/o/p.txt"_s,
+                                u"arbre/z.txt"_s};
 }
 
 void TstProcedures::effaceRepertoire()
@@ -162,12 +165,16 @@ void TstProcedures::decoupe_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("a program alone") << u"/bin/prog"_s << u"/bin/prog"_s << QStringList{};
     QTest::newRow("quoted path with blanks")
-        << u"\"/x/mon dossier/p.exe\" un \"deux trois\""_s << u"/x/mon dossier/p.exe"_s << QStringList{u"un"_s, u"deux trois"_s};
-    QTest::newRow("escaped quotes") << u"p a\\\"b \"c\"\"d\""_s << u"p"_s << QStringList{u"a\"b"_s, u"c\"d"_s};
-    QTest::newRow("backslashes before a quote") << u"p \"a\\\\\" b\\c"_s << u"p"_s << QStringList{u"a\\"_s, u"b\\c"_s};
+        << u"\"/x/mon dossier/p.exe\" un \"deux trois\""_s << u"/x/mon dossier/p.exe"_s
+        << QStringList{u"un"_s, u"deux trois"_s};
+    QTest::newRow("escaped quotes") << u"p a\\\"b \"c\"\"d\""_s << u"p"_s
+                                    << QStringList{u"a\"b"_s, u"c\"d"_s};
+    QTest::newRow("backslashes before a quote")
+        << u"p \"a\\\\\" b\\c"_s << u"p"_s << QStringList{u"a\\"_s, u"b\\c"_s};
     QTest::newRow("blanks between arguments") << u"  p   a    b "_s << u"p"_s << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("an empty quoted argument") << u"p \"\" b"_s << u"p"_s << QStringList{QString(), u"b"_s};
-    QTest::newRow("a drive letter names nothing") << u"C:\\prog.exe /S"_s << QString() << QStringList{u"/S"_s};
+    QTest::newRow("a drive letter names nothing")
+        << u"C:\\prog.exe /S"_s << QString() << QStringList{u"/S"_s};
 }
 
 void TstProcedures::decoupe()
@@ -208,7 +215,8 @@ void TstProcedures::lanceArguments_data()
 {
     QTest::addColumn<QString>("ligne"); // %D: the folder with blanks
     QTest::addColumn<QByteArray>("recus");
-    QTest::newRow("quoted path, arguments") << u"\"%D/p.exe\" un \"deux trois\" a\\\"b"_s << "un\ndeux trois\na\"b\n"_ba;
+    QTest::newRow("quoted path, arguments")
+        << u"\"%D/p.exe\" un \"deux trois\" a\\\"b"_s << "un\ndeux trois\na\"b\n"_ba;
     QTest::newRow("unquoted path with blanks") << u"%D/p.exe un"_s << "un\n"_ba;
     QTest::newRow("no shell between") << u"\"%D/p.exe\" $HOME ;echo x"_s << "$HOME\n;echo\nx\n"_ba;
 }
@@ -250,7 +258,8 @@ void TstProcedures::litValeurINI()
 {
     QTemporaryDir d;
     const QByteArray long1500(1500, 'x');
-    QVERIFY(ecrire(d.filePath(u"u.lng"_s), "[Vestrade Direct Update]\r\nLong=" + long1500 + "\r\nCourt=Mise \xe0 jour\r\n"));
+    QVERIFY(ecrire(d.filePath(u"u.lng"_s),
+                   "[Vestrade Direct Update]\r\nLong=" + long1500 + "\r\nCourt=Mise \xe0 jour\r\n"));
     const QString f = d.filePath(u"u.lng"_s);
     QCOMPARE(LitValeurINI(f, u"Vestrade Direct Update"_s, u"Long"_s), QString(1023, u'x'));
     QCOMPARE(LitValeurINI(f, u"Vestrade Direct Update"_s, u"Court"_s), u"Mise à jour"_s);

@@ -13,9 +13,9 @@
 #include <memory>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QScrollBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace updatetest;
@@ -81,12 +81,14 @@ void TstWindow::chargement_data()
         << base << false << true
         << QStringList{u"Error :\r\n\r\nCan not find the language file.\r\n\r\n\r\nPlease contact technical support of software."_s}
         << false << QString() << QString();
-    QTest::newRow("no configuration script") << QStringList() << true << true
-                                             << QStringList{u"ConfigurationFileError"_s} << false << QString() << QString();
-    QTest::newRow("no version file") << base << true << false << QStringList{u"VersionFileError"_s} << false << QString()
-                                     << QString();
-    QTest::newRow("no version file named") << QStringList{u"ADR %S/meme.inf"_s} << true << true
-                                           << QStringList{u"VersionFileError"_s} << false << QString() << QString();
+    QTest::newRow("no configuration script")
+        << QStringList() << true << true << QStringList{u"ConfigurationFileError"_s} << false << QString()
+        << QString();
+    QTest::newRow("no version file") << base << true << false << QStringList{u"VersionFileError"_s} << false
+                                     << QString() << QString();
+    QTest::newRow("no version file named")
+        << QStringList{u"ADR %S/meme.inf"_s} << true << true << QStringList{u"VersionFileError"_s} << false
+        << QString() << QString();
     QTest::newRow("a server that does not answer")
         << QStringList{u"ADR %F/meme.inf"_s, u"LOC \\version.txt"_s} << true << true << QStringList() << true
         << u"UpdateInformationsFileResearchMessage\r\nUdpateInformationsFileErrorMessage"_s
@@ -97,14 +99,15 @@ void TstWindow::chargement_data()
            "UpdateInformationsFileScanMessage\r\nUpdateInformationsFileEndScanMessage"_s
         << u"1.0/1.0"_s;
     QTest::newRow("an empty announced version shows the installed one")
-        << QStringList{u"ADR %S/sansversion.inf"_s, u"LOC \\version.txt"_s} << true << true << QStringList() << true
-        << u"*UpdateInformationsFileEndScanMessage"_s << u"1.0/1.0"_s;
+        << QStringList{u"ADR %S/sansversion.inf"_s, u"LOC \\version.txt"_s} << true << true << QStringList()
+        << true << u"*UpdateInformationsFileEndScanMessage"_s << u"1.0/1.0"_s;
     QTest::newRow("OFF: the first check, then the updater closes")
-        << QStringList{u"ADR %S/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s, u"TIT jamais lu"_s} << true << true
-        << QStringList() << false << QString() << QString();
+        << QStringList{u"ADR %S/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s, u"TIT jamais lu"_s} << true
+        << true << QStringList() << false << QString() << QString();
     QTest::newRow("OFF with a server that does not answer: the window stays")
-        << QStringList{u"ADR %F/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s} << true << true << QStringList() << true
-        << u"*UdpateInformationsFileErrorMessage"_s << u"1.0/Serveur Indisponible..."_s;
+        << QStringList{u"ADR %F/neuve.inf"_s, u"LOC \\version.txt"_s, u"OFF"_s} << true << true
+        << QStringList() << true << u"*UdpateInformationsFileErrorMessage"_s
+        << u"1.0/Serveur Indisponible..."_s;
     QTest::newRow("a failing command of the configuration script")
         << QStringList{u"ADR %S/meme.inf"_s, u"LOC \\version.txt"_s, u"XYZ"_s} << true << true
         << QStringList{boiteGenerique(u"UnknownCommand"_s, u"XYZ"_s)} << true
@@ -155,7 +158,8 @@ void TstWindow::fermetureRefusee()
 {
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
-    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/neuve.inf"_s, u"LOC \\version.txt"_s})));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s,
+                              script({u"ADR "_s + serveur() + u"/neuve.inf"_s, u"LOC \\version.txt"_s})));
     QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
     ui::MessageBoxSeam seam;
     QPointer<Fenêtre> f = ui::form<Fenêtre>();
@@ -188,10 +192,13 @@ void TstWindow::boutonFermer()
 {
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
-    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/meme.inf"_s, u"LOC \\version.txt"_s})));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s,
+                              script({u"ADR "_s + serveur() + u"/meme.inf"_s, u"LOC \\version.txt"_s})));
     QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
-    QVERIFY(dossier.writeFile(u"Norvane.exe"_s, "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/moniteur.txt\"\n"));
-    QFile::setPermissions(dossier.filePath(u"Norvane.exe"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(
+        dossier.writeFile(u"Norvane.exe"_s, "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/moniteur.txt\"\n"));
+    QFile::setPermissions(dossier.filePath(u"Norvane.exe"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ui::MessageBoxSeam seam;
     QPointer<Fenêtre> f = ui::form<Fenêtre>();
     f->show();
@@ -209,7 +216,8 @@ void TstWindow::aspect()
     QFile livree(qEnvironmentVariable("NORVANE_SOURCE_DIR") + u"/dist/update.lng"_s);
     QVERIFY(livree.open(QIODevice::ReadOnly));
     QVERIFY(dossier.writeFile(u"update.lng"_s, livree.readAll()));
-    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/meme.inf"_s, u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/meme.inf"_s,
+                                                       u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
     QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
     ui::MessageBoxSeam seam;
     QPointer<Fenêtre> f = ui::form<Fenêtre>();
