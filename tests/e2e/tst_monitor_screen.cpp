@@ -119,13 +119,8 @@ bool TestMonitorScreen::start(testsupport::TempProgramFolder& folder)
 {
     m_ini = folder.filePath(u"config.ini"_s);
     // Companions that start and end at once, so a timer that starts one shows no message.
-    for (const char* name : {"kestrim.exe", "pallox.exe", "Update.exe", "ombrel.exe"}) {
-        const QString n = QString::fromLatin1(name);
-        folder.writeFile(n, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(folder.filePath(n), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    folder.writeFile(u"update.cfg"_s, "x");
-    folder.writeFile(u"update.lng"_s, "x");
+    if (!folder.writeStandInCompanions())
+        return false;
     if (!folder.copyProgram(u"Norvane.exe"_s) || !folder.copyProgram(u"icmp-helper"_s))
         return false;
 

@@ -30,13 +30,7 @@ void TstMonitorTray::minimiseClickBackAndQuitFromTheMenu()
 
     testsupport::TempProgramFolder folder;
     QVERIFY(folder.isValid());
-    for (const char* name : {"kestrim.exe", "pallox.exe", "Update.exe", "ombrel.exe"}) {
-        const QString n = QString::fromLatin1(name);
-        folder.writeFile(n, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(folder.filePath(n), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    folder.writeFile(u"update.cfg"_s, "x");
-    folder.writeFile(u"update.lng"_s, "x");
+    QVERIFY(folder.writeStandInCompanions());
     QVERIFY(folder.copyProgram(u"Norvane.exe"_s));
     QVERIFY(folder.copyProgram(u"icmp-helper"_s));
     const QString ini = folder.filePath(u"config.ini"_s);

@@ -72,6 +72,17 @@ bool TempProgramFolder::writeFile(const QString& name, const QByteArray& bytes) 
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+bool TempProgramFolder::writeStandInCompanions() const
+{
+    for (const char* name : {"kestrim.exe", "pallox.exe", "Update.exe", "ombrel.exe"}) {
+        const QString n = QString::fromLatin1(name);
+        if (!writeFile(n, "#!/bin/sh\nexit 0\n") ||
+            !QFile::setPermissions(filePath(n), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    }
+    return writeFile(QStringLiteral("update.cfg"), "x") && writeFile(QStringLiteral("update.lng"), "x");
+}
+
 QByteArray TempProgramFolder::readFile(const QString& name) const
 {
     QFile f(filePath(name));

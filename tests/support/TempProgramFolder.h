@@ -29,6 +29,9 @@ public:
     bool copyProgram(const QString& fileName);
 
     bool writeFile(const QString& name, const QByteArray& bytes) const;
+    // Companion programs that start and end at once, and the updater's two files, so that the
+    // monitor's start-up check passes and whatever it starts shows no message.
+    bool writeStandInCompanions() const;
     QByteArray readFile(const QString& name) const;
     bool removeFile(const QString& name) const;
 
