@@ -102,12 +102,13 @@ void PingGraph::DrawPing(qint32 v, bool unseen)
     if (PointCount == 0) {
         pctGraph->setPixel(x, y, QColor::fromRgb(PenFailed));
         pctGraph->moveTo(x, y);
-        pctGraph->update(QRect(x, y, 1, 1));
+        pctGraph->repaint(QRect(x, y, 1, 1));
     } else if (PointCount < nbPing - 1) {
         // Only the pixels drawn are shown again. They never include the segment's end, so
         // the next echo's segment meets none of them: on X the window's shared buffer is then
         // rewritten where the server has nothing left to read and needs no round trip first.
-        pctGraph->update(pctGraph->lineTo(x, y));
+        // Painted now rather than asked for: a posted request would wake the event loop again.
+        pctGraph->repaint(pctGraph->lineTo(x, y));
         LastY = y;
     } else {
         // Full: shift everything one step left through the buffer, then draw the new segment.
