@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
-#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -202,10 +201,7 @@ Fenêtre::Fenêtre() : m_skin(skinFenetre())
     Text2->setFont(ui::defaultFont());
     Text2->setReadOnly(true);
     Text2->setBorder(false);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(Text2->editor())) {
-        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    Text2->setWordWrap(true);
     connect(Text2, &ui::TextBox::Change, this, [this] { Text2->moveCaretToEnd(); });
 
     ProgressBar1 = new ui::ProgressBar(this, QRect(224, 300, 185, 25));

@@ -114,6 +114,14 @@ void TextBox::setBold(bool on)
     setFont(f);
 }
 
+void TextBox::setWordWrap(bool on)
+{
+    if (!m_multi)
+        return;
+    m_multi->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_multi->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+}
+
 void TextBox::moveCaretToEnd()
 {
     if (m_line)

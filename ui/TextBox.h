@@ -27,6 +27,8 @@ public:
     void setForeColor(const QColor& colour);
     void setBackColor(const QColor& colour);
     void setBold(bool on);
+    // Multi-line only: lines wrap at the box's width, and the horizontal scroll bar goes.
+    void setWordWrap(bool on);
     // Puts the caret at the end, as after typing.
     void moveCaretToEnd();
     QWidget* editor() const;
