@@ -609,10 +609,25 @@ void frmMain::Form_Resize()
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
     csTray1->setVisible(true);
-    if (cConfig) {
-        DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = kTrayDelay;
-    }
+    parkDelay();
+}
+
+void frmMain::parkDelay()
+{
+    if (!cConfig)
+        return;
+    DelaySave->setCaption(QString::number(cConfig->Delay));
+    cConfig->Delay = kTrayDelay;
+}
+
+void frmMain::takeBackDelay()
+{
+    if (!cConfig)
+        return;
+    bool ok = false;
+    const qint32 parked = DelaySave->caption().toInt(&ok);
+    if (ok)
+        cConfig->Delay = parked;
 }
 
 void frmMain::RestoreFromTray()
@@ -622,12 +637,7 @@ void frmMain::RestoreFromTray()
     csTray1->setVisible(true);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    if (cConfig) {
-        bool ok = false;
-        const qint32 parked = DelaySave->caption().toInt(&ok);
-        if (ok)
-            cConfig->Delay = parked;
-    }
+    takeBackDelay();
 }
 
 void frmMain::trayAreaLost()
@@ -706,15 +716,10 @@ void frmMain::openOptionsFromMenu()
     }
     // In the tray the dialog shows and saves the user's delay, not the short one; what it
     // confirms becomes the parked delay, put back at the restore.
-    bool ok = false;
-    const qint32 parked = DelaySave->caption().toInt(&ok);
-    if (ok)
-        cConfig->Delay = parked;
+    takeBackDelay();
     openOptions();
-    if (cConfig && isParkedInTray()) {
-        DelaySave->setCaption(QString::number(cConfig->Delay));
-        cConfig->Delay = kTrayDelay;
-    }
+    if (isParkedInTray())
+        parkDelay();
 }
 
 // ---- Quit sequence ----
@@ -727,12 +732,8 @@ void frmMain::Form_Unload(int& cancel)
     m_unloaded = true;
     bStop = true;
     if (cConfig) {
-        if (isParkedInTray()) {
-            bool ok = false;
-            const qint32 parked = DelaySave->caption().toInt(&ok);
-            if (ok)
-                cConfig->Delay = parked;
-        }
+        if (isParkedInTray())
+            takeBackDelay();
         cConfig->SaveParams();
         cConfig.reset();
     }

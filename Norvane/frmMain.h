@@ -146,6 +146,9 @@ private:
     void DrawPing(qint32 v);
     void buildTray();
     void RestoreFromTray();
+    // The user's delay into DelaySave and the short one into cConfig, and back.
+    void parkDelay();
+    void takeBackDelay();
     void trayAreaLost();
     void openOptionsFromMenu();
 
