@@ -70,7 +70,7 @@ bool TcpClient::connectTo(const QString& host, int port)
     }
     const quint64 serial = m_serial;
     const auto withAddress = [this, serial, port](const QHostAddress& address) {
-        if (serial != m_serial || m_state != ResolvingHost)
+        if (serial != m_serial)
             return; // closed or reused meanwhile
         if (address.isNull()) {
             fail(HostNotFound, QStringLiteral("Host not found"));
@@ -246,7 +246,7 @@ void TcpClient::failLater(int number, const QString& description)
     QMetaObject::invokeMethod(
         this,
         [this, serial, number, description] {
-            if (serial != m_serial || m_state == Closed)
+            if (serial != m_serial)
                 return; // closed or reused meanwhile
             fail(number, description);
         },
