@@ -1,6 +1,7 @@
 #include "common/ccConfig.h"
 #include "common/Ini.h"
 #include "platform/AtomicFile.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,12 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// A missing file reads as a marker, never as an empty file.
 QByteArray readBytes(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return testsupport::readBytes(path, "<missing>");
 }
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testsupport::writeBytes;
 
 // One write of each file, as the programs make it: a settings key, and the ping parameters.
 bool writeOnce(const QString& fileName, const QString& folder, int value)

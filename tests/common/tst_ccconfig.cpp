@@ -1,4 +1,5 @@
 #include "common/ccConfig.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,16 +32,8 @@ class TestCcConfig : public QObject
     QTemporaryDir m_dir;
     QString pcDat() const { return m_dir.filePath(u"pc.dat"_s); }
 
-    QByteArray readBytes() const
-    {
-        QFile f(pcDat());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    bool writeBytes(const QByteArray& b) const
-    {
-        QFile f(pcDat());
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size();
-    }
+    QByteArray readBytes() const { return testsupport::readBytes(pcDat()); }
+    bool writeBytes(const QByteArray& b) const { return testsupport::writeBytes(pcDat(), b); }
 
 private slots:
     void init() { QFile::remove(pcDat()); }

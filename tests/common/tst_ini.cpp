@@ -1,4 +1,5 @@
 #include "common/Ini.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readBytes;
 
 } // namespace
 

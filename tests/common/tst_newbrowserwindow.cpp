@@ -1,5 +1,6 @@
 #include "common/NewBrowserWindow.h"
 #include "support/EnvSetting.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,7 @@ bool writeExecutable(const QString& path, const QByteArray& text)
     return f.setPermissions(f.permissions() | QFile::ExeOwner);
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readBytes;
 
 } // namespace
 

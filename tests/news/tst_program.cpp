@@ -2,7 +2,7 @@
 // moved and closed with real pointer events: the X server's window places, the screen and
 // the process's end are all the test sees.
 #include "NewsTestKit.h"
-#include "XDisplay.h"
+#include "support/XDisplay.h"
 
 #include <memory>
 #include <QTcpServer>
@@ -36,7 +36,7 @@ private slots:
     void twoStartsGiveTwoWindows();
 
 private:
-    newstest::XDisplay* display(bool windowManager);
+    testsupport::XDisplay* display(bool windowManager);
     QProcess* startViewer(const QString& siteHost, std::vector<std::unique_ptr<QProcess>>& into);
     QProcess* startViewer(const QString& siteHost) { return startViewer(siteHost, m_viewers); }
     void stopViewers(std::vector<std::unique_ptr<QProcess>>& viewers);
@@ -44,7 +44,7 @@ private:
     void leftDrag(QPoint from, QPoint by);
 
     std::unique_ptr<testsupport::NginxPeer> m_nginx;
-    std::unique_ptr<newstest::XDisplay> m_display;
+    std::unique_ptr<testsupport::XDisplay> m_display;
     bool m_windowManager = false;
     QTemporaryDir m_runtime;
     std::vector<std::unique_ptr<QProcess>> m_viewers;
@@ -55,7 +55,7 @@ private:
 
 void TestNewsProgram::initTestCase()
 {
-    if (!newstest::XDisplay::isInstalled())
+    if (!testsupport::XDisplay::isInstalled())
         QSKIP("Xvfb, openbox and the X tools are not installed (scripts/install-deps.sh installs them)");
     QVERIFY(m_runtime.isValid());
     m_nginx = std::make_unique<testsupport::NginxPeer>();
@@ -88,13 +88,13 @@ void TestNewsProgram::stopViewers(std::vector<std::unique_ptr<QProcess>>& viewer
         m_dragWindow = 0;
 }
 
-newstest::XDisplay* TestNewsProgram::display(bool windowManager)
+testsupport::XDisplay* TestNewsProgram::display(bool windowManager)
 {
     if (m_display && m_windowManager == windowManager)
         return m_display.get();
     stopViewers(m_viewers);
     stopViewers(m_dragViewer);
-    m_display = std::make_unique<newstest::XDisplay>();
+    m_display = std::make_unique<testsupport::XDisplay>();
     m_windowManager = windowManager;
     return m_display->start(windowManager) ? m_display.get() : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProfileString.h"
 #include "platform/Win1252.h"
+#include "support/FileBytes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,17 +45,12 @@ const char kFixture[] = "; r\xe9glages de Norvane\r\n"
                         "[ping]\r\n"
                         "Later=yes\r\n";
 
+// A missing file reads as a marker, never as an empty file.
 QByteArray readBytes(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return testsupport::readBytes(path, "<missing>");
 }
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using testsupport::writeBytes;
 
 QString readKey(const QString& path, const QString& section, const QString& key,
                 const QString& def = QStringLiteral("<def>"))

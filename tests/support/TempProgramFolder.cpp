@@ -1,5 +1,7 @@
 #include "support/TempProgramFolder.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,8 +70,7 @@ bool TempProgramFolder::writeFile(const QString& name, const QByteArray& bytes) 
 {
     const QString path = filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    return writeBytes(path, bytes);
 }
 
 bool TempProgramFolder::writeStandInCompanions() const
@@ -85,8 +86,7 @@ bool TempProgramFolder::writeStandInCompanions() const
 
 QByteArray TempProgramFolder::readFile(const QString& name) const
 {
-    QFile f(filePath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readBytes(filePath(name));
 }
 
 bool TempProgramFolder::removeFile(const QString& name) const

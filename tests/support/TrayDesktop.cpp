@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <unistd.h>
 
 namespace testsupport
 {
@@ -14,36 +13,7 @@ TrayDesktop::TrayDesktop() = default;
 
 TrayDesktop::~TrayDesktop()
 {
-    for (auto* p : {&m_tray, &m_wm, &m_xvfb}) {
-        if (*p && (*p)->state() != QProcess::NotRunning) {
-            (*p)->terminate();
-            if (!(*p)->waitForFinished(3000)) {
-                (*p)->kill();
-                (*p)->waitForFinished(3000);
-            }
-        }
-    }
-}
-
-bool TrayDesktop::startHelper(std::unique_ptr<QProcess>& process, const QString& program,
-                              const QStringList& args)
-{
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
-        m_reason = program + QStringLiteral(" is not installed");
-        return false;
-    }
-    process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(program, args);
-    if (!process->waitForStarted(5000)) {
-        m_reason = program + QStringLiteral(" does not start");
-        return false;
-    }
-    return true;
+    stopTray(); // before the server it shows on
 }
 
 bool TrayDesktop::start()
@@ -53,63 +23,32 @@ bool TrayDesktop::start()
             m_reason = QString::fromLatin1(tool) + QStringLiteral(" is not installed");
             return false;
         }
-    // The server picks a free display number and writes it on the pipe it is given.
-    int fds[2];
-    if (pipe(fds) != 0) {
-        m_reason = QStringLiteral("no pipe");
+    if (!m_x.start(true, QSize(1024, 768))) {
+        m_reason = QStringLiteral("Xvfb or openbox does not start");
         return false;
     }
-    m_xvfb = std::make_unique<QProcess>();
-    m_xvfb->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_xvfb->setStandardOutputFile(QProcess::nullDevice());
-    const int writeEnd = fds[1];
-    m_xvfb->setChildProcessModifier([writeEnd] { dup2(writeEnd, 9); });
-    m_xvfb->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("9"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp")});
-    ::close(fds[1]);
-    QByteArray number;
-    if (m_xvfb->waitForStarted(5000)) {
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-    }
-    ::close(fds[0]);
-    if (number.isEmpty()) {
-        m_reason = QStringLiteral("Xvfb does not start");
+    m_tray = std::make_unique<QProcess>();
+    m_tray->setProcessEnvironment(m_x.environment());
+    m_tray->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_tray->setStandardOutputFile(QProcess::nullDevice());
+    m_tray->start(QStringLiteral("trayer"),
+                  {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                   QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--heighttype"),
+                   QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("24")});
+    if (!m_tray->waitForStarted(5000)) {
+        m_reason = QStringLiteral("trayer does not start");
         return false;
     }
-    m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    if (!startHelper(m_wm, QStringLiteral("openbox"), {}))
-        return false;
-    // The window manager is ready once it has named itself on the root window.
+    // The tray is ready once it owns the tray selection of screen 0.
     QElapsedTimer t;
     t.start();
-    while (
-        !run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-             .contains("window id") &&
-        t.elapsed() < 10000)
-        QTest::qWait(50);
-    if (!startHelper(m_tray, QStringLiteral("trayer"),
-                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                      QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--heighttype"),
-                      QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("24")}))
-        return false;
-    // The tray is ready once it owns the tray selection of screen 0.
-    t.restart();
     while (!run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
                 .contains("\"panel\"") &&
            t.elapsed() < 10000)
         QTest::qWait(50);
     QTest::qWait(200);
     return true;
-}
-
-qint64 TrayDesktop::serverPid() const
-{
-    return m_xvfb ? m_xvfb->processId() : 0;
 }
 
 void TrayDesktop::stopTray()
@@ -127,13 +66,7 @@ bool TrayDesktop::trayRunning() const
 
 QByteArray TrayDesktop::run(const QString& program, const QStringList& arguments) const
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput();
+    return m_x.run(program, arguments);
 }
 
 QRect TrayDesktop::screenRect(quint64 window) const

@@ -2,6 +2,8 @@
 // A desktop of the test's own under Xvfb: a window manager that carries out minimise
 // requests (openbox) and a notification area that embeds icons (trayer). Tools of the X
 // server (xdotool, xwininfo, xprop) read and drive it as a user would.
+#include "support/XDisplay.h"
+
 #include <memory>
 #include <QByteArray>
 #include <QPoint>
@@ -26,9 +28,9 @@ public:
     // one of them is missing or does not start.
     bool start();
     QString reason() const { return m_reason; }
-    QString display() const { return m_display; } // ":N"
+    QString display() const { return m_x.name(); } // ":N"
     // The X server's process id (0 before start()), to read what the server spends.
-    qint64 serverPid() const;
+    qint64 serverPid() const { return m_x.serverPid(); }
 
     // Stops the tray only: the notification area goes away.
     void stopTray();
@@ -49,12 +51,8 @@ public:
     void key(const QString& name) const;
 
 private:
-    bool startHelper(std::unique_ptr<QProcess>& process, const QString& program, const QStringList& args);
-
-    std::unique_ptr<QProcess> m_xvfb;
-    std::unique_ptr<QProcess> m_wm;
+    XDisplay m_x; // the server and the window manager
     std::unique_ptr<QProcess> m_tray;
-    QString m_display;
     QString m_reason;
 };
 

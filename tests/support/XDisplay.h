@@ -6,13 +6,14 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QtTest>
 
 #include <memory>
 
-namespace newstest
+namespace testsupport
 {
 
 class XDisplay
@@ -28,13 +29,14 @@ public:
         return true;
     }
 
-    // Starts the server (800 x 600) and, if asked, openbox; false when either fails.
-    bool start(bool windowManager)
+    // Starts the server and, if asked, openbox; false when either fails.
+    bool start(bool windowManager, QSize screen = QSize(800, 600))
     {
         m_server.setProgram(QStringLiteral("Xvfb"));
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("0"),
+                               QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
         if (!m_server.waitForStarted())
@@ -74,7 +76,9 @@ public:
             }
     }
 
-    QString name() const { return m_name; }
+    QString name() const { return m_name; } // ":N"
+    // The X server's process id (0 before start()), to read what the server spends.
+    qint64 serverPid() const { return m_server.processId(); }
 
     // The system environment pointed at this display, on the X platform.
     QProcessEnvironment environment() const
@@ -174,4 +178,4 @@ private:
     QString m_name;
 };
 
-} // namespace newstest
+} // namespace testsupport
