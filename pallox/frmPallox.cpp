@@ -133,6 +133,7 @@ void frmPallox::ChargeConnexions()
 {
     ListView1->clearItems();
     const std::unique_ptr<platform::OwnerTables> tables = ownerTables();
+    NomsProcessus noms;
 
     std::vector<LigneTCP> tcp;
     if (tables->tcpTable(tcp, true) != 0) {
@@ -140,7 +141,7 @@ void frmPallox::ChargeConnexions()
     } else {
         for (const LigneTCP& ligne : tcp) {
             ListView1->addItem(QStringLiteral("TCP"),
-                               {NomProcessus(ligne.processId),
+                               {noms.nom(ligne.processId),
                                 ligne.remoteAddr == 0 ? QStringLiteral("*:*")
                                                       : adresseEtPort(ligne.remoteAddr, ligne.remotePort),
                                 adresseEtPort(ligne.localAddr, ligne.localPort), NomEtatTCP(ligne.state)});
@@ -154,6 +155,6 @@ void frmPallox::ChargeConnexions()
     }
     for (const LigneUDP& ligne : udp)
         ListView1->addItem(QStringLiteral("UDP"),
-                           {NomProcessus(ligne.processId), QStringLiteral("*:*"),
+                           {noms.nom(ligne.processId), QStringLiteral("*:*"),
                             adresseEtPort(ligne.localAddr, ligne.localPort), QStringLiteral(" ")});
 }
