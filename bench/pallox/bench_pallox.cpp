@@ -48,11 +48,12 @@ Child start(const QByteArray& program, const QList<QByteArray>& arguments, bool 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (withInput)
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    else
+    if (withInput) {
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO); // a holder: its errors show
+    } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     std::vector<char*> argv{const_cast<char*>(program.constData())};
     for (const QByteArray& a : arguments)
         argv.push_back(const_cast<char*>(a.constData()));
