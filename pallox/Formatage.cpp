@@ -70,6 +70,14 @@ QString NomProcessus(quint32 processId)
     return process.moduleBaseName(1024);
 }
 
+const QString& NomsProcessus::nom(quint32 processId)
+{
+    auto it = m_noms.find(processId);
+    if (it == m_noms.end())
+        it = m_noms.emplace(processId, NomProcessus(processId)).first;
+    return it->second;
+}
+
 QString adresseEtPort(quint32 adresse, quint32 port)
 {
     return FormateIP(adresse) + u':' + QString::number(ConvertitPort(port));

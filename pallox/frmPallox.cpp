@@ -133,18 +133,23 @@ void frmPallox::ChargeConnexions()
 {
     ListView1->clearItems();
     const std::unique_ptr<platform::OwnerTables> tables = ownerTables();
+    NomsProcessus noms;
+    // Each table's rows go to the list at once; the TCP rows are there before the UDP table
+    // is asked for, and stay when it fails.
+    QList<QStringList> lignes;
 
     std::vector<LigneTCP> tcp;
     if (tables->tcpTable(tcp, true) != 0) {
         ui::msgBox(QStringLiteral("Can't get TCP table"), ui::mb::Exclamation | ui::mb::Ok);
     } else {
+        lignes.reserve(qsizetype(tcp.size()));
         for (const LigneTCP& ligne : tcp) {
-            ListView1->addItem(QStringLiteral("TCP"),
-                               {NomProcessus(ligne.processId),
-                                ligne.remoteAddr == 0 ? QStringLiteral("*:*")
-                                                      : adresseEtPort(ligne.remoteAddr, ligne.remotePort),
-                                adresseEtPort(ligne.localAddr, ligne.localPort), NomEtatTCP(ligne.state)});
+            lignes.append({QStringLiteral("TCP"), noms.nom(ligne.processId),
+                           ligne.remoteAddr == 0 ? QStringLiteral("*:*")
+                                                 : adresseEtPort(ligne.remoteAddr, ligne.remotePort),
+                           adresseEtPort(ligne.localAddr, ligne.localPort), NomEtatTCP(ligne.state)});
         }
+        ListView1->addItems(lignes);
     }
 
     std::vector<LigneUDP> udp;
@@ -152,8 +157,10 @@ void frmPallox::ChargeConnexions()
         ui::msgBox(QStringLiteral("Can't get UDP table"), ui::mb::Exclamation | ui::mb::Ok);
         return;
     }
+    lignes.clear();
+    lignes.reserve(qsizetype(udp.size()));
     for (const LigneUDP& ligne : udp)
-        ListView1->addItem(QStringLiteral("UDP"),
-                           {NomProcessus(ligne.processId), QStringLiteral("*:*"),
-                            adresseEtPort(ligne.localAddr, ligne.localPort), QStringLiteral(" ")});
+        lignes.append({QStringLiteral("UDP"), noms.nom(ligne.processId), QStringLiteral("*:*"),
+                       adresseEtPort(ligne.localAddr, ligne.localPort), QStringLiteral(" ")});
+    ListView1->addItems(lignes);
 }

@@ -42,6 +42,16 @@ int ReportList::addItem(const QString& text, const QStringList& subItems)
     return topLevelItemCount() - 1;
 }
 
+void ReportList::addItems(const QList<QStringList>& rows)
+{
+    // Items filled before they belong to the view tell it nothing cell by cell.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& row : rows)
+        items.append(new QTreeWidgetItem(row));
+    addTopLevelItems(items);
+}
+
 QString ReportList::itemText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);

@@ -21,6 +21,9 @@ public:
     void clearItems() { clear(); }
     // Appends a row; returns its index.
     int addItem(const QString& text, const QStringList& subItems = {});
+    // Appends rows, each its item text then its sub-items, at once: one insertion for the
+    // view however many rows, where addItem() costs one each.
+    void addItems(const QList<QStringList>& rows);
     int itemCount() const { return topLevelItemCount(); }
     QString itemText(int row, int column = 0) const;
 

@@ -59,6 +59,19 @@ void useTables(const FixedTables& tables)
     frmPallox::setOwnerTablesFactory([tables] { return std::make_unique<FixedTables>(tables); });
 }
 
+// Tables whose UDP part is read after a process has ended, when asked to end it.
+struct TablesEndingProcess : FixedTables {
+    QProcess* ending = nullptr;
+    quint32 udpTable(std::vector<UdpOwnerRow>& rows, bool sorted) override
+    {
+        if (ending) {
+            ending->kill();
+            ending->waitForFinished();
+        }
+        return FixedTables::udpTable(rows, sorted);
+    }
+};
+
 QStringList row(const ui::ReportList* list, int r)
 {
     QStringList cells;
@@ -154,6 +167,8 @@ private slots:
     void tableFailures_data();
     void tableFailures();
     void refreshReplacesRows();
+    void processNamedOncePerFill_data();
+    void processNamedOncePerFill();
     void missingMonitor_data();
     void missingMonitor();
     void helpAtStart_data();
@@ -353,6 +368,38 @@ void TestPalloxList::refreshReplacesRows()
     click(f->Refresh1);
     QCOMPARE(f->ListView1->itemCount(), 0);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void TestPalloxList::processNamedOncePerFill_data()
+{
+    QTest::addColumn<bool>("endsMidFill");
+    QTest::newRow("runs on") << false;
+    QTest::newRow("ends between the tables") << true;
+}
+
+void TestPalloxList::processNamedOncePerFill()
+{
+    QFETCH(bool, endsMidFill);
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(owner.waitForStarted());
+    const quint32 pid = quint32(owner.processId());
+    TablesEndingProcess t;
+    t.tcp = {{2, ip("127.0.0.1"), port(7000), 0, 0, pid},
+             {5, ip("127.0.0.1"), port(7000), ip("127.0.0.1"), port(40000), pid}};
+    t.udp = {{ip("127.0.0.1"), port(7001), pid}};
+    t.ending = endsMidFill ? &owner : nullptr;
+    frmPallox::setOwnerTablesFactory([t] { return std::make_unique<TablesEndingProcess>(t); });
+
+    // Every row of one process in one fill shows the same name, also once it has ended.
+    frmPallox* f = loadList();
+    QCOMPARE(f->ListView1->itemCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(f->ListView1->itemText(r, 1), QStringLiteral("sleep"));
+    owner.kill();
+    owner.waitForFinished();
+    click(f->Refresh1); // the next fill looks again
+    QCOMPARE(f->ListView1->itemText(0, 1), QStringLiteral("Unknown"));
 }
 
 void TestPalloxList::missingMonitor_data()
