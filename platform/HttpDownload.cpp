@@ -139,8 +139,12 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     QNetworkAccessManager session;
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    // The file as the server stores it: left alone, the request would invite a compressed
+    // body, whose length is not the one announced, or that comes with no length at all.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Redirects stay on http or https, and never go from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(DownloadStallMs);
 
@@ -207,8 +211,13 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
             return fail(); // nothing came for too long
     }
     // A connection dropped before the end of the body is an error of the reply, or a short body.
-    const bool whole = reply->error() == QNetworkReply::NoError ||
-                       (reply->error() >= QNetworkReply::ContentAccessDenied && total == length);
+    // An error status still gives a whole body to store; any other error, such as a redirect
+    // that was refused, leaves only the redirect's own body, which is no file.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool whole = error == QNetworkReply::NoError || (statusError && total == length);
     if (!whole || total != length)
         return fail();
     // The body replaces the target only once it is safe on the disk.
