@@ -16,7 +16,7 @@ NginxPeer::NginxPeer(const QString& rootFolder)
     }
 }
 
-bool NginxPeer::useTls()
+bool NginxPeer::useTls(bool offerHttp2)
 {
     // An EC key: made at once, where an RSA one can take seconds on a busy machine.
     QProcess openssl;
@@ -37,6 +37,7 @@ bool NginxPeer::useTls()
         return false;
     }
     m_tls = true;
+    m_http2 = offerHttp2;
     return true;
 }
 
@@ -99,7 +100,8 @@ QString NginxPeer::configText(quint16 port) const
                "}\n")
         .arg(w)
         .arg(port)
-        .arg(m_root, m_extra, m_tls ? QStringLiteral(" ssl http2") : QString(),
+        .arg(m_root, m_extra,
+             m_tls ? (m_http2 ? QStringLiteral(" ssl http2") : QStringLiteral(" ssl")) : QString(),
              m_tls ? QStringLiteral("    ssl_certificate %1/tls.crt;\n"
                                     "    ssl_certificate_key %1/tls.key;\n")
                          .arg(w)
