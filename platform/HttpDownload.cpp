@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <memory>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -28,23 +28,29 @@ namespace platform
 namespace
 {
 
-// What the network thread may hold ahead of us: enough to keep it reading while we write,
-// small enough that a slow disk holds little of a large body in memory.
+// What the network thread may hold ahead of us once the disk falls behind: small enough that
+// a slow disk holds little of a large body in memory. Until then it holds what it will: a
+// limit costs a wake-up of that thread each time we read, and over TLS those make the
+// transfer markedly slower.
 constexpr qint64 ReplyBufferSize = 4 * 1024 * 1024;
 // One read from the reply and one write to the file. Each read of a limited reply wakes the
 // network thread, and each write is a system call: both are paid per chunk, not per block.
 constexpr qint64 ChunkSize = 256 * 1024;
+// Read from the reply but not yet written: beyond this the reply keeps the rest, and the
+// network thread waits for us.
+constexpr qint64 WriteQueueSize = 4 * 1024 * 1024;
 // The disk starts on the body this far behind the network, so that little is left to wait
 // for once the last byte has come.
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
 
-// Puts the file's bytes on the disk behind the transfer, on a thread of its own: a busy disk
-// can hold a write-back request or a sync for a long time, and the window must not wait.
-class DiskFlusher
+// Writes the body to the file and puts it on the disk, on a thread of its own: a write can
+// wait a long time for the disk once the kernel holds many dirty pages, and so can a
+// write-back request or a sync; the window must wait for none of them.
+class DiskWriter
 {
 public:
-    explicit DiskFlusher(int handle) : m_handle(handle), m_thread([this] { run(); }) {}
-    ~DiskFlusher()
+    explicit DiskWriter(int handle) : m_handle(handle), m_thread([this] { run(); }) {}
+    ~DiskWriter()
     {
         {
             const std::lock_guard lock(m_lock);
@@ -53,20 +59,21 @@ public:
         m_more.notify_one();
         m_thread.join();
     }
-    // The file now holds `total` bytes.
-    void written(qint64 total)
+    // Whether another chunk may be queued now.
+    bool hasRoom() const { return m_queued < WriteQueueSize; }
+    void write(QByteArray chunk)
     {
+        m_queued += chunk.size();
         {
             const std::lock_guard lock(m_lock);
-            m_written = total;
-            if (total - m_announced < WritebackStep)
-                return;
-            m_announced = total;
-            m_due = true;
+            m_chunks.push_back(std::move(chunk));
         }
         m_more.notify_one();
     }
-    // Waits until every byte is on the disk, the observer's events running meanwhile.
+    // Bytes on the file so far, in the order queued.
+    qint64 stored() const { return m_stored; }
+    bool failed() const { return m_failed; }
+    // Waits until every byte is written and on the disk, the observer's events running meanwhile.
     bool finish(DownloadObserver& observer)
     {
         {
@@ -76,42 +83,64 @@ public:
         m_more.notify_one();
         while (!m_done)
             observer.waitFor(tickCount() + DownloadStallMs, [this] { return m_done.load(); });
-        return m_synced;
+        return m_synced && !m_failed;
     }
 
 private:
     void run()
     {
-        qint64 started = 0;
+        qint64 written = 0, started = 0;
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_more.wait(lock, [this] { return m_stop || m_finishing || m_due; });
+            m_more.wait(lock, [this] { return m_stop || m_finishing || !m_chunks.empty(); });
             if (m_stop)
                 return;
-            if (m_finishing)
-                break;
-            m_due = false;
-            const qint64 upTo = m_written;
+            if (m_chunks.empty())
+                break; // finishing, all written
+            const QByteArray chunk = std::move(m_chunks.front());
+            m_chunks.pop_front();
             lock.unlock();
-            // Only a start: the sync at the end still waits for every byte.
-            ::sync_file_range(m_handle, started, upTo - started, SYNC_FILE_RANGE_WRITE);
-            started = upTo;
+            if (!m_failed && !writeAll(chunk))
+                m_failed = true;
+            written += chunk.size();
+            m_queued -= chunk.size();
+            m_stored = written;
+            if (written - started >= WritebackStep) {
+                // Only a start: the sync at the end still waits for every byte.
+                ::sync_file_range(m_handle, started, written - started, SYNC_FILE_RANGE_WRITE);
+                started = written;
+            }
+            wake();
             lock.lock();
         }
         lock.unlock();
         // A file system that cannot sync says so with EINVAL: the bytes are then as safe as it makes them.
         m_synced = ::fdatasync(m_handle) == 0 || errno == EINVAL;
         m_done = true;
-        // Ends the caller's wait, which sleeps until an event comes.
-        QCoreApplication::postEvent(&m_wake, new QEvent(QEvent::User));
+        wake();
     }
+    bool writeAll(const QByteArray& chunk)
+    {
+        for (qsizetype at = 0; at < chunk.size();) {
+            const ssize_t n = ::write(m_handle, chunk.constData() + at, size_t(chunk.size() - at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return true;
+    }
+    // Ends the caller's wait, which sleeps until an event comes.
+    void wake() { QCoreApplication::postEvent(&m_wake, new QEvent(QEvent::User)); }
 
     const int m_handle;
     std::mutex m_lock;
     std::condition_variable m_more;
-    qint64 m_written = 0;
-    qint64 m_announced = 0;
-    bool m_due = false;
+    std::deque<QByteArray> m_chunks;
+    std::atomic<qint64> m_queued = 0;
+    std::atomic<qint64> m_stored = 0;
+    std::atomic<bool> m_failed = false;
     bool m_finishing = false;
     bool m_stop = false;
     bool m_synced = false;
@@ -139,13 +168,16 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     QNetworkAccessManager session;
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    // The file as the server stores it: left alone, the request would invite a compressed
+    // body, whose length is not the one announced, or that comes with no length at all.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Redirects stay on http or https, and never go from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(DownloadStallMs);
 
     QPointer<QNetworkReply> reply = session.get(request);
-    reply->setReadBufferSize(ReplyBufferSize);
     // Any failure drops the request; the reply goes with the session.
     auto fail = [&reply] {
         if (reply && !reply->isFinished())
@@ -175,45 +207,64 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
     observer.lengthKnown(length);
 
     QSaveFile file(target);
-    // Chunks go to the file as they are: a second buffer would only copy them once more.
+    // The writer's thread writes to the handle itself: nothing is buffered here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
 
-    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
-    DiskFlusher flusher(file.handle()); // ends before the file closes
-    qint64 total = 0;
+    DiskWriter writer(file.handle()); // ends before the file closes
+    qint64 total = 0, shown = 0;
+    bool limited = false;
+    // The user follows the transfer block by block as it is stored, the window's events between two blocks.
+    auto show = [&] {
+        for (const qint64 stored = writer.stored(); shown < stored;) {
+            const int n = int(qMin<qint64>(DownloadBlockSize, stored - shown));
+            observer.received(n);
+            shown += n;
+            observer.betweenBlocks();
+        }
+    };
     for (;;) {
-        if (!reply)
+        if (!reply || writer.failed())
             return fail();
-        if (const qint64 available = reply->bytesAvailable(); available > 0) {
-            // All that has come, at most a chunk at once; it is stored before it is shown.
-            const qint64 n = reply->read(chunk.get(), qMin(available, ChunkSize));
-            if (n < 0 || file.write(chunk.get(), n) != n)
+        show();
+        if (const qint64 available = reply->bytesAvailable(); available > 0 && writer.hasRoom()) {
+            // All that has come, at most a chunk at once.
+            QByteArray chunk = reply->read(qMin(available, ChunkSize));
+            if (chunk.isEmpty())
                 return fail();
-            total += n;
-            flusher.written(total);
-            // The user follows the transfer block by block, the window's events between two blocks.
-            for (qint64 shown = 0; shown < n; shown += DownloadBlockSize) {
-                observer.received(int(qMin<qint64>(DownloadBlockSize, n - shown)));
-                observer.betweenBlocks();
-            }
+            total += chunk.size();
+            writer.write(std::move(chunk));
             continue;
         }
-        if (reply->isFinished())
+        if (!limited && !writer.hasRoom()) {
+            reply->setReadBufferSize(ReplyBufferSize);
+            limited = true;
+        }
+        if (reply->isFinished() && reply->bytesAvailable() == 0)
             break;
-        const std::uint32_t deadline = stalled();
-        observer.waitFor(deadline, answered);
-        if (reply && !reply->isFinished() && reply->bytesAvailable() == 0)
+        // More of the body, or the writer's progress.
+        auto moved = [&] {
+            return !reply || writer.failed() || writer.stored() > shown ||
+                   (writer.hasRoom() && (reply->isFinished() || reply->bytesAvailable() > 0));
+        };
+        observer.waitFor(stalled(), moved);
+        if (!moved())
             return fail(); // nothing came for too long
     }
     // A connection dropped before the end of the body is an error of the reply, or a short body.
-    const bool whole = reply->error() == QNetworkReply::NoError ||
-                       (reply->error() >= QNetworkReply::ContentAccessDenied && total == length);
+    // An error status still gives a whole body to store; any other error, such as a redirect
+    // that was refused, leaves only the redirect's own body, which is no file.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool whole = error == QNetworkReply::NoError || (statusError && total == length);
     if (!whole || total != length)
         return fail();
     // The body replaces the target only once it is safe on the disk.
-    if (!flusher.finish(observer))
+    if (!writer.finish(observer))
         return fail();
+    show();
     return file.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace testsupport
 {
@@ -15,9 +16,42 @@ NginxPeer::NginxPeer(const QString& rootFolder)
     }
 }
 
+bool NginxPeer::useTls(bool offerHttp2)
+{
+    // An EC key: made at once, where an RSA one can take seconds on a busy machine.
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                   m_work.filePath(QStringLiteral("tls.key")), QStringLiteral("-out"), certificateFile()});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        QFile log(logFile());
+        if (log.open(QIODevice::Append))
+            log.write("openssl: " + openssl.readAll() + openssl.errorString().toLocal8Bit() + '\n');
+        return false;
+    }
+    m_tls = true;
+    m_http2 = offerHttp2;
+    return true;
+}
+
+QString NginxPeer::certificateFile() const
+{
+    return m_work.filePath(QStringLiteral("tls.crt"));
+}
+
 QString NginxPeer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port())
+        .arg(path);
 }
 
 QString NginxPeer::accessLog() const
@@ -57,7 +91,8 @@ QString NginxPeer::configText(quint16 port) const
                "  types { text/html html htm; text/plain txt; application/octet-stream bin exe dat; }\n"
                "  default_type application/octet-stream;\n"
                "  server {\n"
-               "    listen 127.0.0.1:%2;\n"
+               "    listen 127.0.0.1:%2%5;\n"
+               "%6"
                "    server_name localhost;\n"
                "    root %3;\n"
                "%4"
@@ -65,7 +100,12 @@ QString NginxPeer::configText(quint16 port) const
                "}\n")
         .arg(w)
         .arg(port)
-        .arg(m_root, m_extra);
+        .arg(m_root, m_extra,
+             m_tls ? (m_http2 ? QStringLiteral(" ssl http2") : QStringLiteral(" ssl")) : QString(),
+             m_tls ? QStringLiteral("    ssl_certificate %1/tls.crt;\n"
+                                    "    ssl_certificate_key %1/tls.key;\n")
+                         .arg(w)
+                   : QString());
 }
 
 } // namespace testsupport

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -63,33 +66,77 @@ private slots:
     void scripte();
     void nginx_data();
     void nginx();
+    void compression_data();
+    void compression();
     void progression();
 
 private:
+    QString adresse(QString url) const;
+
     std::unique_ptr<testsupport::NginxPeer> m_nginx;
+    std::unique_ptr<testsupport::NginxPeer> m_nginxTls;
     QByteArray m_grand;
+    QByteArray m_texte;
 };
 
 void TstDownload::initTestCase()
 {
-    m_nginx = std::make_unique<testsupport::NginxPeer>();
-    m_nginx->addServerConfig(u"location = /ailleurs { return 302 /court.txt; }"_s);
     m_grand = QByteArray(300'000, Qt::Uninitialized);
     for (int i = 0; i < m_grand.size(); ++i)
         m_grand[i] = char(i * 7 + i / 251);
+    for (int i = 0; m_texte.size() < 20'000; ++i)
+        m_texte += "ligne " + QByteArray::number(i % 97) + " de la note de version\r\n";
+
+    // Both servers serve the same folder in the same way, one over http, one over https.
+    m_nginx = std::make_unique<testsupport::NginxPeer>();
+    m_nginxTls = std::make_unique<testsupport::NginxPeer>(m_nginx->rootFolder());
+    QVERIFY2(m_nginxTls->useTls(), qPrintable(m_nginxTls->log()));
+    for (testsupport::NginxPeer* peer : {m_nginx.get(), m_nginxTls.get()}) {
+        // Compressed as many servers are set up: a .gz stored beside the file, or on the fly.
+        peer->addServerConfig(u"location = /ailleurs { return 302 /court.txt; }\n"
+                              "location = /vers-http { return 302 http://127.0.0.1:$arg_port/court.txt; }\n"
+                              "location = /vers-https { return 302 https://127.0.0.1:$arg_port/court.txt; }\n"
+                              "location = /vers-fichier { return 302 file:///etc/hostname; }\n"
+                              "location = /vers-gz { return 302 /gz/note.txt; }\n"
+                              "location /gz/ { gzip_static on; }\n"
+                              "location /zip/ { gzip on; gzip_types *; gzip_min_length 1; }"_s);
+    }
     const QString www = m_nginx->rootFolder() + u'/';
-    for (const auto& [nom, octets] : {std::pair{u"court.txt"_s, "abc"_ba}, std::pair{u"grand.bin"_s, m_grand},
-                                      std::pair{u"vide.txt"_s, QByteArray()}}) {
+    QVERIFY(QDir(www).mkpath(u"gz"_s) && QDir(www).mkpath(u"zip"_s));
+    for (const auto& [nom, octets] :
+         {std::pair{u"court.txt"_s, "abc"_ba}, std::pair{u"grand.bin"_s, m_grand},
+          std::pair{u"vide.txt"_s, QByteArray()}, std::pair{u"gz/note.txt"_s, m_texte},
+          std::pair{u"gz/grand.bin"_s, m_grand}, std::pair{u"zip/note.txt"_s, m_texte},
+          std::pair{u"zip/grand.bin"_s, m_grand}}) {
         QFile f(www + nom);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(octets);
     }
+    QCOMPARE(QProcess::execute(u"gzip"_s, {u"-k"_s, www + u"gz/note.txt"_s, www + u"gz/grand.bin"_s}), 0);
     NORVANE_START_PEER(*m_nginx);
+    NORVANE_START_PEER(*m_nginxTls);
+
+    // Only this test's process trusts the test server's certificate.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(m_nginxTls->certificateFile()));
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 void TstDownload::cleanupTestCase()
 {
     m_nginx.reset();
+    m_nginxTls.reset();
+}
+
+// %N: nginx over http, %S: the same files over https, %P and %T: their ports, %F: a closed port.
+QString TstDownload::adresse(QString url) const
+{
+    url.replace(u"%N"_s, m_nginx->url(QString()));
+    url.replace(u"%S"_s, m_nginxTls->url(QString()));
+    url.replace(u"%P"_s, QString::number(m_nginx->port()));
+    url.replace(u"%T"_s, QString::number(m_nginxTls->port()));
+    url.replace(u"%F"_s, u"http://"_s + testsupport::closedLoopbackHost());
+    return url;
 }
 
 void TstDownload::scripte_data()
@@ -123,6 +170,13 @@ void TstDownload::scripte_data()
         << "ancien"_ba;
     QTest::newRow("a length that is no number")
         << "HTTP/1.1 200 OK\r\nContent-Length: douze\r\n\r\n"_ba << rien << false << rien;
+    // A redirect leads to http or https only; its own empty body is no file.
+    QTest::newRow("a redirect to a local file")
+        << "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"_ba
+        << "ancien"_ba << false << "ancien"_ba;
+    QTest::newRow("a redirect to ftp")
+        << "HTTP/1.1 301 Moved Permanently\r\nLocation: ftp://127.0.0.1/f.bin\r\nContent-Length: 0\r\n\r\n"_ba
+        << rien << false << rien;
 }
 
 void TstDownload::scripte()
@@ -158,7 +212,7 @@ void TstDownload::scripte()
 
 void TstDownload::nginx_data()
 {
-    QTest::addColumn<QString>("url"); // %N: nginx, %F: a closed port
+    QTest::addColumn<QString>("url"); // see adresse()
     QTest::addColumn<QString>("cible");
     QTest::addColumn<QByteArray>("avant");
     QTest::addColumn<bool>("resultat");
@@ -167,6 +221,15 @@ void TstDownload::nginx_data()
     QTest::newRow("a shorter file over a longer one")
         << u"%N/court.txt"_s << u"f.txt"_s << "0123456789"_ba << true << "abc"_ba;
     QTest::newRow("a redirect is followed") << u"%N/ailleurs"_s << u"f.txt"_s << rien << true << "abc"_ba;
+    QTest::newRow("over https") << u"%S/court.txt"_s << u"f.txt"_s << rien << true << "abc"_ba;
+    QTest::newRow("a redirect from http to https")
+        << u"%N/vers-https?port=%T"_s << u"f.txt"_s << rien << true << "abc"_ba;
+    QTest::newRow("a redirect within https")
+        << u"%S/vers-https?port=%T"_s << u"f.txt"_s << rien << true << "abc"_ba;
+    QTest::newRow("a redirect from https down to http")
+        << u"%S/vers-http?port=%P"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
+    QTest::newRow("a redirect to a local file, over an existing file")
+        << u"%N/vers-fichier"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
     QTest::newRow("an empty file") << u"%N/vide.txt"_s << u"f.txt"_s << rien << true << QByteArray();
     QTest::newRow("not found, over an existing file")
         << u"%N/absent"_s << u"f.txt"_s << "garde"_ba << false << "garde"_ba;
@@ -184,8 +247,7 @@ void TstDownload::nginx()
     QFETCH(QByteArray, avant);
     QFETCH(bool, resultat);
     QFETCH(QByteArray, apres);
-    url.replace(u"%N"_s, u"http://127.0.0.1:%1"_s.arg(m_nginx->port()));
-    url.replace(u"%F"_s, u"http://"_s + testsupport::closedLoopbackHost());
+    url = adresse(url);
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(cible);
     if (avant != "-") {
@@ -206,6 +268,40 @@ void TstDownload::nginx()
         QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{cible});
     }
+}
+
+// A server that would compress still gives the file as it is stored, the bytes that curl
+// fetches too, and the length it announces is the one that comes.
+void TstDownload::compression_data()
+{
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<bool>("texte"); // else the binary file
+    QTest::newRow("stored compressed beside it") << u"/gz/note.txt"_s << true;
+    QTest::newRow("stored compressed beside it, binary") << u"/gz/grand.bin"_s << false;
+    QTest::newRow("compressed on the fly") << u"/zip/note.txt"_s << true;
+    QTest::newRow("compressed on the fly, binary") << u"/zip/grand.bin"_s << false;
+    QTest::newRow("reached by a redirect") << u"/vers-gz"_s << true;
+}
+
+void TstDownload::compression()
+{
+    QFETCH(QString, chemin);
+    QFETCH(bool, texte);
+    const QString url = m_nginx->url(chemin);
+    QTemporaryDir dossier;
+    const QString cible = dossier.filePath(u"note.txt"_s);
+    Fenêtre f;
+    QVERIFY(f.TéléchargeFichier(url, cible));
+    QFile lu(cible);
+    QVERIFY(lu.open(QIODevice::ReadOnly));
+    const QByteArray octets = lu.readAll();
+    QVERIFY(octets == (texte ? m_texte : m_grand));
+
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-sfL"_s, url});
+    QVERIFY(curl.waitForFinished(30000));
+    QCOMPARE(curl.exitCode(), 0);
+    QVERIFY(curl.readAllStandardOutput() == octets);
 }
 
 // The bar's maximum is the length; its value reaches it with the last block, then 0.
