@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/FormRegistry.h"
 #include "ui/Keys.h"
+#include "ui/StyleCache.h"
 #include "ui/Timer.h"
 
 #include <QApplication>
@@ -202,6 +203,7 @@ QList<Form*> loadedForms()
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), m_serial(g_nextSerial++)
 {
     installKeyPreview();
+    shareStylePictures();
     setFont(defaultFont());
     setBackColor(QColor(236, 236, 236));
     applyFlags();

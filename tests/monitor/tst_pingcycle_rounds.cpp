@@ -1,14 +1,19 @@
 #include "MonitorTestKit.h"
+#include "Norvane/frmAbout.h"
+#include "Norvane/Frminforaz.h"
 #include "Norvane/FrmIP.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/frmParams.h"
+#include "Norvane/FrmUpload.h"
 #include "Norvane/mPing.h"
 #include "ui/Events.h"
 #include "ui/Form.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Render.h"
 #include "ui/TextBox.h"
 
+#include <malloc.h>
 #include <memory>
 #include <QApplication>
 #include <QPointer>
@@ -16,8 +21,8 @@
 #include <unistd.h>
 
 // Long runs of the ping cycle, as a monitor left open for days sees them: the window is
-// activated again and again, notices and the options dialog open and close, and neither the
-// stack nor the memory may grow with it.
+// activated again and again, notices, the about box and the options dialog open and close,
+// and neither the stack nor the memory may grow with it.
 class TstPingCycleRounds : public QObject
 {
     Q_OBJECT
@@ -42,6 +47,17 @@ namespace
 
 QtMessageHandler g_defaultHandler = nullptr;
 
+// What the process holds: resident pages (all of them, and those of its own memory, without
+// the library files' pages that code run for the first time brings in), bytes the allocator
+// has handed out and not got back, widgets and windows alive.
+struct Usage {
+    qint64 rss = -1;
+    qint64 anonymous = -1;
+    qint64 heap = -1;
+    qsizetype widgets = -1;
+    qsizetype windows = -1;
+};
+
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -51,9 +67,36 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+qint64 anonymousResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 2) + QStringLiteral(" MB");
+}
+
+Usage usage()
+{
+    // Free pages the allocator still keeps are given back first: a passing peak (more windows
+    // waiting for release while the machine is busy) is no growth.
+    malloc_trim(0);
+    Usage u;
+    u.rss = residentBytes();
+    u.anonymous = anonymousResidentBytes();
+    const struct mallinfo2 allocator = mallinfo2();
+    u.heap = qint64(allocator.uordblks + allocator.hblkhd);
+    u.widgets = QApplication::allWidgets().size();
+    u.windows = QGuiApplication::allWindows().size();
+    return u;
 }
 
 } // namespace
@@ -191,58 +234,86 @@ void TstPingCycleRounds::activationsRestartTheRunningCycle()
 
 void TstPingCycleRounds::windowsClosedWhilePingingAreReleased()
 {
-    constexpr int kWarmUp = 50;
-    constexpr int kRounds = 1000;
+    constexpr int kWarmUp = 100;
+    constexpr int kRounds = 900;
+    constexpr qint64 kGrowth = 512 * 1024;
     showWindowAndSaveAddress(QStringLiteral("127.0.0.1"));
     if (QTest::currentTestFailed())
         return;
     m_win->cConfig->Delay = 20;
     int echoes = 0;
-    m_win->pingHost = [&](qint32, qint32) {
+    m_win->pingHost = [&](qint32 size, qint32 ttl) {
         ++echoes;
-        return QStringLiteral("7 ms");
+        return mPing::PingHost(size, ttl);
     };
 
-    // One round: the copy-address notice opens and is closed with its button, then the options
-    // dialog opens and is cancelled. Each round first checks that the windows of the round
-    // before last are gone.
+    // One round opens each window the main window opens with a click, draws it as the screen
+    // would and closes it with its own button: the reset, upload and address notices, the
+    // about box, then the options dialog (modal, cancelled). Each round first checks that the
+    // windows of the round before last are gone.
     int rounds = 0;
-    QPointer<FrmIP> notices[2];
-    QPointer<frmParams> dialogs[2];
+    QPointer<ui::Form> opened[2][5];
     QString leak;
-    qint64 rssWarm = -1;
-    qint64 rssEnd = -1;
+    Usage warm;
+    Usage end;
     QTimer driver;
     driver.setInterval(0);
     connect(&driver, &QTimer::timeout, this, [&] {
         if (m_win->bStop || !m_win->bRunning)
             return;
         const int slot = rounds % 2;
-        if (notices[slot] || dialogs[slot]) {
-            leak = QStringLiteral("the windows closed in round %1 still exist in round %2")
-                       .arg(rounds - 2)
-                       .arg(rounds);
-            m_win->stopPing();
-            return;
+        for (const QPointer<ui::Form>& f : opened[slot]) {
+            if (f) {
+                leak = QStringLiteral("%1 closed in round %2 still exists in round %3")
+                           .arg(QString::fromLatin1(f->metaObject()->className()))
+                           .arg(rounds - 2)
+                           .arg(rounds);
+                m_win->stopPing();
+                return;
+            }
         }
         if (rounds == kWarmUp)
-            rssWarm = residentBytes();
+            warm = usage();
         if (rounds == kWarmUp + kRounds) {
-            rssEnd = residentBytes();
+            end = usage();
             m_win->stopPing();
             return;
         }
         ++rounds;
+        const auto seen = [&](int index, ui::Form* window) {
+            opened[slot][index] = window;
+            QVERIFY(window->isVisible());
+            QVERIFY(!ui::renderWindow(window).isNull());
+        };
+        m_win->resetMinMax();
+        auto* reset = ui::form<Frminforaz>();
+        seen(0, reset);
+        QTest::mouseClick(reset->Image2, Qt::LeftButton);
+        QVERIFY(!ui::isLoaded<Frminforaz>());
+
+        m_win->showUploadNotice();
+        auto* upload = ui::form<FrmUpload>();
+        seen(1, upload);
+        QTest::mouseClick(upload->Image1, Qt::LeftButton);
+        QVERIFY(!ui::isLoaded<FrmUpload>());
+
         m_win->copyPublicAddress();
-        notices[slot] = ui::form<FrmIP>();
-        QVERIFY(notices[slot]->isVisible());
-        QTest::mouseClick(notices[slot]->Image2, Qt::LeftButton);
+        auto* address = ui::form<FrmIP>();
+        seen(2, address);
+        QTest::mouseClick(address->Image2, Qt::LeftButton);
         QVERIFY(!ui::isLoaded<FrmIP>());
 
-        QTimer::singleShot(0, this, [&] {
+        m_win->openAbout();
+        auto* about = ui::form<frmAbout>();
+        seen(3, about);
+        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        QVERIFY(!ui::isLoaded<frmAbout>());
+
+        QTimer::singleShot(0, this, [&, slot] {
             QVERIFY(ui::isLoaded<frmParams>());
-            dialogs[slot] = ui::form<frmParams>();
-            QTest::mouseClick(dialogs[slot]->cmdCancel, Qt::LeftButton);
+            auto* options = ui::form<frmParams>();
+            seen(4, options);
+            QTest::mouseClick(options->cmdCancel, Qt::LeftButton);
         });
         m_win->openOptions();
         QVERIFY(!ui::isLoaded<frmParams>());
@@ -256,11 +327,21 @@ void TstPingCycleRounds::windowsClosedWhilePingingAreReleased()
     QCOMPARE(rounds, kWarmUp + kRounds);
     QVERIFY(echoes > 1);
     QVERIFY(!m_win->bRunning);
-    QVERIFY(rssWarm > 0 && rssEnd > 0);
-    qInfo("resident memory after %d rounds: %s, after %d more: %s", kWarmUp, qPrintable(megabytes(rssWarm)),
-          kRounds, qPrintable(megabytes(rssEnd)));
-    QVERIFY2(rssEnd - rssWarm < 2 * 1024 * 1024,
-             qPrintable(QStringLiteral("grew by %1").arg(megabytes(rssEnd - rssWarm))));
+    QVERIFY(warm.rss > 0 && end.rss > 0 && warm.anonymous > 0 && end.anonymous > 0);
+    qInfo("after %d rounds: resident %s (own %s), heap in use %s", kWarmUp, qPrintable(megabytes(warm.rss)),
+          qPrintable(megabytes(warm.anonymous)), qPrintable(megabytes(warm.heap)));
+    qInfo("after %d rounds: resident %s (own %s), heap in use %s", kWarmUp + kRounds,
+          qPrintable(megabytes(end.rss)), qPrintable(megabytes(end.anonymous)),
+          qPrintable(megabytes(end.heap)));
+    QCOMPARE(end.widgets, warm.widgets);
+    QCOMPARE(end.windows, warm.windows);
+    QVERIFY2(end.heap - warm.heap < kGrowth,
+             qPrintable(QStringLiteral("heap in use grew by %1").arg(megabytes(end.heap - warm.heap))));
+    QVERIFY2(end.anonymous - warm.anonymous < kGrowth,
+             qPrintable(QStringLiteral("resident memory of its own grew by %1")
+                            .arg(megabytes(end.anonymous - warm.anonymous))));
+    QVERIFY2(end.rss - warm.rss < 2 * 1024 * 1024,
+             qPrintable(QStringLiteral("resident memory grew by %1").arg(megabytes(end.rss - warm.rss))));
 }
 
 QTEST_MAIN(TstPingCycleRounds)
