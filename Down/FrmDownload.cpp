@@ -510,8 +510,14 @@ void FrmDownload::Timer_Seconde_Timer()
             }
         }
     }
-    if (++SecondesSansDonnees > DelaiMax)
-        Ferme_Connect();
+    if (++SecondesSansDonnees > DelaiMax) {
+        // A body that stopped short is a failed test, not a slow one: its average would
+        // only say how long the watchdog waited.
+        if (corpsComplet())
+            Ferme_Connect();
+        else
+            Echec_Connect();
+    }
     OctetsSeconde = 0;
 }
 
