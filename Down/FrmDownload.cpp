@@ -433,13 +433,14 @@ void FrmDownload::Winsock_DataArrival()
 
 void FrmDownload::ecrireBloc(const QByteArray& bloc)
 {
-    bool ok = qint64(PositionEcriture) - 1 + bloc.size() < std::numeric_limits<qint32>::max();
+    // The largest length a header may announce is the most the file may hold.
+    bool ok = PositionEcriture - 1 + bloc.size() <= std::numeric_limits<qint32>::max();
     if (ok) {
         QFile f(FichierSortie);
         ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) &&
              f.write(bloc) == bloc.size();
         if (ok)
-            PositionEcriture = qint32(f.pos() + 1);
+            PositionEcriture = f.pos() + 1;
     }
     if (!ok) {
         // A missing "test\dl" folder or a full disk: the test cannot be measured.
@@ -468,7 +469,7 @@ void FrmDownload::Winsock_Close()
 
 bool FrmDownload::corpsComplet() const
 {
-    return EnteteRecue && qint64(PositionEcriture) - 1 >= TailleTotale;
+    return EnteteRecue && PositionEcriture - 1 >= TailleTotale;
 }
 
 void FrmDownload::Echec_Connect()

@@ -70,7 +70,8 @@ public:
     qint32 HeureDebut = 0;
     qint32 OctetsSeconde = 0;
     bool EnteteRecue = false;
-    qint32 PositionEcriture = 0;
+    // One past the bytes written: a whole file of the largest length leaves it at 2^31.
+    qint64 PositionEcriture = 0;
     qint32 TailleTotale = 0;
     qint16 Secondes = 0;
     qint16 Minutes = 0;

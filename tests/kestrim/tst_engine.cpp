@@ -66,6 +66,8 @@ private slots:
     void portProxy_data();
     void portProxy();
     void dossierAbsent();
+    void longueurMaximale_data();
+    void longueurMaximale();
     void statistiques_data();
     void statistiques();
     void horloge_data();
@@ -423,6 +425,40 @@ void TstEngine::dossierAbsent()
     QVERIFY(!enCours());
     QVERIFY(ui::isLoaded<Frmbug>());
     QCOMPARE(lire(u"DLmoy"_s), u" "_s);
+}
+
+void TstEngine::longueurMaximale_data()
+{
+    QTest::addColumn<qint64>("longueur");
+    QTest::newRow("one byte less than the largest") << qint64(2147483646);
+    QTest::newRow("the largest length") << qint64(2147483647);
+}
+
+// A file of the largest length a header may announce downloads whole. The test jumps over
+// the body up to its last block, as if it had come: the output file is sparse up to there.
+void TstEngine::longueurMaximale()
+{
+    QFETCH(qint64, longueur);
+    demarrer();
+    recevoir(entete(longueur) + corps(10));
+    QCOMPARE(qint64(m_f->TailleTotale), longueur);
+    const QByteArray dernier = corps(1000).right(100);
+    m_f->PositionEcriture = longueur - dernier.size() + 1;
+    recevoir(dernier);
+    QVERIFY(enCours());
+    QCOMPARE(m_f->PositionEcriture, longueur + 1);
+    tic(1100.0);
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<FrmResult>());
+    QVERIFY(!ui::isLoaded<Frmbug>());
+    QCOMPARE(m_f->lblRecu->caption(), u"2\u00A0097,15 Mo"_s);
+    QCOMPARE(m_f->lblVitesseM->caption(), u"20,97"_s); // 2^31 bytes in 100 s, in Mo/s
+    QCOMPARE(lire(u"DLmoy"_s), m_f->lblVitesseM->caption());
+    QFile sortie(m_fx->folder.filePath(u"test/dl/512.rnd.html"_s));
+    QCOMPARE(sortie.size(), longueur);
+    QVERIFY(sortie.open(QIODevice::ReadOnly));
+    QVERIFY(sortie.seek(longueur - dernier.size()));
+    QCOMPARE(sortie.readAll(), dernier);
 }
 
 void TstEngine::statistiques_data()
