@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,8 @@ private slots:
     void panneauProxyLisible();
     void adresseLisible();
     void typeAuChargement();
+    void typeLisible_data();
+    void typeLisible();
     void sansType_data();
     void sansType();
     void champsProxy();
@@ -311,6 +314,39 @@ void TstWindow::typeAuChargement()
     QVERIFY(f->isTopmost());
     QCOMPARE(f->caption(), u"Norvane - Test Download"_s);
     QCOMPARE(m_boites->count(), 0);
+}
+
+void TstWindow::typeLisible_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const QString& t : {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s,
+                             u"ADSL 8192 K"_s, u"Débit supérieur"_s})
+        QTest::newRow(qPrintable(t)) << t;
+}
+
+// The saved connection type as the box paints it at start: every letter, inside the box.
+void TstWindow::typeLisible()
+{
+    QFETCH(QString, type);
+    ecrire(u"Connexion"_s, type);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QLineEdit* editeur = f->TxtConnect->lineEdit();
+    const QImage image = editeur->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect encre;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                encre |= QRect(x, y, 1, 1);
+        }
+    }
+    const int entier = testsupport::inkWidth(editeur->font(), type);
+    QVERIFY2(qAbs(encre.width() - entier) <= 2,
+             qPrintable(u"painted %1 of %2 pixels"_s.arg(encre.width()).arg(entier)));
+    QVERIFY2(encre.left() >= 1 && encre.right() < editeur->width() - 1,
+             qPrintable(u"ink %1..%2 in %3"_s.arg(encre.left()).arg(encre.right()).arg(editeur->width())));
+    QCOMPARE(f->TxtConnect->geometry(), QRect(320, 56, 105, 21));
 }
 
 void TstWindow::sansType_data()
