@@ -113,8 +113,13 @@ public:
     ui::Timer* Timer_Percent = nullptr;
     platform::TcpClient* Winsock = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void creerControles();
+    // Puts a rate's unit at the end of the rate's room and gives its number the rest.
+    void placerUnite(ui::Label* unite);
     void ecrireBloc(const QByteArray& bloc);
     // Every byte of the body has come.
     bool corpsComplet() const;

@@ -513,6 +513,39 @@ private slots:
 
     // A disabled label is drawn unlike the enabled one, whatever its colour, and stays
     // readable.
+    void labelShrunkToFit_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrower"); // painted in a narrower face than the label's font
+        QTest::newRow("fits as it is") << u"390,63 Ko"_s << 63 << false;
+        QTest::newRow("grouped thousands") << u"2\u00A0097,15 Mo"_s << 63 << true;
+        QTest::newRow("long unit") << u" Bytes/s"_s << 34 << true;
+    }
+
+    // A caption wider than its label shows whole inside it, in the same place.
+    void labelShrunkToFit()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        QFETCH(bool, narrower);
+        QWidget window;
+        window.resize(width + 40, 30);
+        ui::Label label(&window, QRect(20, 5, width, 17), caption);
+        label.setWordWrap(false);
+        label.setShrinkToFit(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const testsupport::PaintedInk ink = testsupport::paintedInk(&label);
+        const QString text = caption.trimmed();
+        QVERIFY2(testsupport::showsWholeText(ink, label.paintedFont(), text),
+                 qPrintable(u"painted %1 of %2"_s.arg(ink.rect.width())
+                                .arg(testsupport::inkWidth(label.paintedFont(), text))));
+        QVERIFY(ink.rect.left() >= label.x() && ink.rect.right() <= label.geometry().right());
+        QCOMPARE(label.paintedFont() != label.font(), narrower);
+        QCOMPARE(label.geometry(), QRect(20, 5, width, 17));
+    }
+
     void disabledLabelLooksDisabled_data()
     {
         QTest::addColumn<QColor>("ink");
