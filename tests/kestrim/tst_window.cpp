@@ -25,9 +25,11 @@
 #include <limits>
 #include <memory>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -471,10 +473,23 @@ void TstWindow::boutons()
     const auto etats = [f] {
         return QList<bool>{f->CmdTelecharger->isEnabled(), f->CmdStop->isEnabled(), f->CmdQuit->isEnabled()};
     };
+    // The stop button's tool tip, as the pointer resting on it asks for it.
+    const auto bulleArret = [f] {
+        QToolTip::hideText();
+        const QPoint centre = f->CmdStop->rect().center();
+        QHelpEvent e(QEvent::ToolTip, centre, f->CmdStop->mapToGlobal(centre));
+        QApplication::sendEvent(f->CmdStop, &e);
+        const QString texte = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return texte;
+    };
+    f->show();
     QCOMPARE(etats(), (QList<bool>{true, false, true}));
+    QCOMPARE(bulleArret(), QString());
     f->TxtConnect->setText(u"ADSL 512 K"_s);
     f->CmdTelecharger_Click();
     QCOMPARE(etats(), (QList<bool>{false, true, false}));
+    QCOMPARE(bulleArret(), u"Arrêter le test de débit"_s);
     QVERIFY(f->Timer_Seconde->isEnabled());
     QTRY_VERIFY(serveur.requeteRecue());
     f->CmdStop_Click();
