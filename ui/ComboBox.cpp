@@ -70,7 +70,8 @@ void ComboBox::fitEntries()
     // its entries need.
     const QFont fitted = fittedFont(font(), widest, entryRoom());
     lineEdit()->setFont(fitted);
-    lineEdit()->setCursorPosition(0);
+    if (!lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
 }
 
 void ComboBox::resizeEvent(QResizeEvent* event)
