@@ -60,7 +60,7 @@ qint64 arrondiHaut(qint64 numerateur, qint64 denominateur)
 
 enum class Plage { Octets, Ko, Mo };
 
-Plage plage(qint32 n)
+Plage plage(qint64 n)
 {
     if (n < Ko)
         return Plage::Octets;
@@ -69,15 +69,15 @@ Plage plage(qint32 n)
     return Plage::Mo;
 }
 
-QString nombre(qint32 n, Plage p)
+QString nombre(qint64 n, Plage p)
 {
     switch (p) {
     case Plage::Octets:
         return QString::number(n);
     case Plage::Ko:
-        return centiemes(arrondiHaut(qint64(n) * 100, Ko), false);
+        return centiemes(arrondiHaut(n * 100, Ko), false);
     case Plage::Mo:
-        return centiemes(arrondiHaut(qint64(n) * 100, Mo), true);
+        return centiemes(arrondiHaut(n * 100, Mo), true);
     }
     return {};
 }
@@ -90,7 +90,7 @@ QString cheminFichierTest(const QString& type)
     return t ? t->fichierTest : QString();
 }
 
-QString Format_Taille(qint32 n)
+QString Format_Taille(qint64 n)
 {
     static const QString unites[] = {QStringLiteral(" Bytes"), QStringLiteral(" Ko"), QStringLiteral(" Mo")};
     const Plage p = plage(n);
@@ -196,7 +196,7 @@ qint32 debutAvantMinuit(qint32 heureDebut, double maintenant)
     return heureDebut;
 }
 
-Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint32 positionEcriture,
+Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint64 positionEcriture,
                 qint32 tailleTotale)
 {
     Tic t;
@@ -263,14 +263,14 @@ float vitesseInstantanee(qint32 octetsSeconde)
     return float(double(c) / 100.0);
 }
 
-float vitesseMoyenne(qint32 positionEcriture, double ecoule)
+float vitesseMoyenne(qint64 positionEcriture, double ecoule)
 {
     if (!(ecoule > 0))
         return 0.0f; // no time has passed yet: no average on this tick
     return float(std::floor(double(positionEcriture) / ecoule / 1000.0));
 }
 
-int pourcentage(qint32 positionEcriture, qint32 tailleTotale)
+int pourcentage(qint64 positionEcriture, qint32 tailleTotale)
 {
     if (tailleTotale <= 0)
         return 0;

@@ -14,7 +14,7 @@
 QString cheminFichierTest(const QString& typeConnexion);
 
 // "1023 Bytes", "1,00 Ko", "1,00 Mo" ("1 000,00 Mo" with grouping above 1,024,000).
-QString Format_Taille(qint32 n);
+QString Format_Taille(qint64 n);
 
 // The number of a rate; `unite` gets " Bytes/s", " Ko/s" or " Mo/s".
 QString Format_Vitesse(qint32 n, QString& unite);
@@ -33,7 +33,7 @@ std::optional<double> octetsParSeconde(const QString& nombre, const QString& uni
 float vitesseInstantanee(qint32 octetsSeconde);
 
 // The average A in whole thousands of bytes per second; 0 when no time has passed.
-float vitesseMoyenne(qint32 positionEcriture, double ecoule);
+float vitesseMoyenne(qint64 positionEcriture, double ecoule);
 
 // Rounds to the nearest integer, halves to even; nothing when outside 32 bits.
 std::optional<qint32> arrondiPair32(double v);
@@ -55,7 +55,7 @@ struct Tic {
     std::optional<qint32> resteSecondes; // the time left to show
     std::optional<qint32> instantanee;   // bytes per second of the last second to show
 };
-Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint32 positionEcriture,
+Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint64 positionEcriture,
                 qint32 tailleTotale);
 
 // One more second on the elapsed-time counters, carries included.
@@ -74,7 +74,7 @@ struct MiseAJourRecords {
 MiseAJourRecords comparerRecords(const Records& lus, const QString& moyenne, const QString& unite);
 
 // The progress percentage, 0..100.
-int pourcentage(qint32 positionEcriture, qint32 tailleTotale);
+int pourcentage(qint64 positionEcriture, qint32 tailleTotale);
 
 // The text on the progress bar: "%" alone at 0, "100%" at the end.
 QString texteProgression(int pourcent);

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <limits>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -100,6 +101,10 @@ const QColor FondAdresse(240, 245, 250);
 const QColor FondProxy(235, 233, 237);
 
 constexpr QSize TailleFenetre(434, 316);
+// 999,99 Mo: the largest size or rate whose number has no thousands group.
+constexpr qint32 PlusGrandMo = 1023989759;
+// Room kept between the rates' units and the window's right edge.
+constexpr int MargeDroite = 2;
 constexpr QRect PlaceBarre(16, 156, 401, 17);
 // The proxy panel waits outside the window (-10,000 twips) until its button brings it in.
 constexpr int XProxyCache = -667;
@@ -185,25 +190,51 @@ void FrmDownload::creerControles()
     Picture1->setBackColor(Qt::white);
     Picture1->cls();
 
+    // Each value label is as wide as the widest text it usually shows in the window's font;
+    // a rarer, wider one (above 999,99 Mo, " Bytes/s") is painted narrower, never cut.
+    const QFontMetrics mesure(ui::defaultFont());
+    const auto largeur = [&](const QStringList& textes) {
+        int w = 0;
+        for (const QString& t : textes)
+            w = qMax(w, mesure.horizontalAdvance(t));
+        return w + 1;
+    };
+    QString unite;
+    const int largeurTaille =
+        largeur({Format_Taille(1023), Format_Taille(1024000), Format_Taille(PlusGrandMo)});
+    const int largeurVitesse = largeur(
+        {Format_Vitesse(1023, unite), Format_Vitesse(1024000, unite), Format_Vitesse(PlusGrandMo, unite)});
     auto* taille = etiquette(this, u"Taille Totale :"_s, 16, 184);
-    lblTaille = etiquette(this, {}, 88, 184, 57, 17);
+    lblTaille = etiquette(this, {}, 88, 184, largeurTaille, 17);
     auto* recu = etiquette(this, u"Taille reçue :"_s, 152, 184);
-    lblRecu = etiquette(this, {}, 224, 184, 65, 17);
+    lblRecu = etiquette(this, {}, 224, 184, largeurTaille, 17);
     auto* vitesse = etiquette(this, u"Vitesse I :"_s, 296, 184);
-    lblVitesse = etiquette(this, {}, 352, 184, 41, 17, Orange);
-    lblunitinst = etiquette(this, {}, 392, 184, 33, 17, Orange);
+    lblVitesse = etiquette(this, {}, 352, 184, largeurVitesse, 17, Orange);
+    lblunitinst = etiquette(this, {}, 352 + largeurVitesse, 184, 0, 0, Orange);
     auto* restant = etiquette(this, u"Temps restant :"_s, 16, 213);
     lblTRestant = etiquette(this, {}, 96, 213);
     auto* passe = etiquette(this, u"Temps passé :"_s, 152, 213);
     lblTpasse = etiquette(this, {}, 224, 213);
     auto* vitesseM = etiquette(this, u"Vitesse M :"_s, 296, 213);
-    lblVitesseM = etiquette(this, {}, 352, 213, 41, 17, Rouge);
-    lblunitmoy = etiquette(this, {}, 392, 213, 33, 17, Rouge);
+    lblVitesseM = etiquette(this, {}, 352, 213, largeurVitesse, 17, Rouge);
+    lblunitmoy = etiquette(this, {}, 352 + largeurVitesse, 213, 0, 0, Rouge);
+    for (ui::Label* l : {lblTaille, lblRecu, lblVitesse, lblVitesseM})
+        l->setShrinkToFit(true);
+    // A rate's number stands against its unit.
+    lblVitesse->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblVitesseM->setAlignment(Qt::AlignRight | Qt::AlignTop);
     // The widest time the labels usually show, "00:00:00", is the room they need.
     const int largeurTemps = lblTpasse->fontMetrics().horizontalAdvance(u"00:00:00"_s) + 1;
-    placerColonnes({{{taille, {lblTaille}, 57}, {restant, {lblTRestant}, largeurTemps}},
-                    {{recu, {lblRecu}, 65}, {passe, {lblTpasse}, largeurTemps}},
-                    {{vitesse, {lblVitesse, lblunitinst}, 73}, {vitesseM, {lblVitesseM, lblunitmoy}, 73}}});
+    placerColonnes({{{taille, {lblTaille}, largeurTaille}, {restant, {lblTRestant}, largeurTemps}},
+                    {{recu, {lblRecu}, largeurTaille}, {passe, {lblTpasse}, largeurTemps}},
+                    {{vitesse, {lblVitesse, lblunitinst}, largeurVitesse},
+                     {vitesseM, {lblVitesseM, lblunitmoy}, largeurVitesse}}});
+    // A rate takes the room up to the window's edge: its unit, as wide as its text, at the
+    // end, and its number the rest, so that "1000 Bytes/s" and "1000,00 Ko/s" both fit.
+    for (ui::Label* u : {lblunitinst, lblunitmoy}) {
+        u->installEventFilter(this);
+        placerUnite(u);
+    }
 
     const auto bouton = [&](const QString& nom, const QString& tip) {
         return ui::buttonOver(this, skin, nom, tip);
@@ -279,6 +310,22 @@ void FrmDownload::creerControles()
     connect(Winsock, &platform::TcpClient::dataArrival, this, &FrmDownload::Winsock_DataArrival);
     connect(Winsock, &platform::TcpClient::error, this, &FrmDownload::Winsock_Error);
     connect(Winsock, &platform::TcpClient::peerClosed, this, &FrmDownload::Winsock_Close);
+}
+
+bool FrmDownload::eventFilter(QObject* watched, QEvent* event)
+{
+    // A unit label sized to its new text.
+    if (event->type() == QEvent::Resize && (watched == lblunitinst || watched == lblunitmoy))
+        placerUnite(static_cast<ui::Label*>(watched));
+    return ui::Form::eventFilter(watched, event);
+}
+
+void FrmDownload::placerUnite(ui::Label* unite)
+{
+    ui::Label* nombre = unite == lblunitinst ? lblVitesse : lblVitesseM;
+    const int fin = TailleFenetre.width() - MargeDroite;
+    unite->move(fin - unite->width(), nombre->y());
+    nombre->resize(unite->x() - nombre->x(), nombre->height());
 }
 
 void FrmDownload::Form_Load()
@@ -433,13 +480,14 @@ void FrmDownload::Winsock_DataArrival()
 
 void FrmDownload::ecrireBloc(const QByteArray& bloc)
 {
-    bool ok = qint64(PositionEcriture) - 1 + bloc.size() < std::numeric_limits<qint32>::max();
+    // The largest length a header may announce is the most the file may hold.
+    bool ok = PositionEcriture - 1 + bloc.size() <= std::numeric_limits<qint32>::max();
     if (ok) {
         QFile f(FichierSortie);
         ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) &&
              f.write(bloc) == bloc.size();
         if (ok)
-            PositionEcriture = qint32(f.pos() + 1);
+            PositionEcriture = f.pos() + 1;
     }
     if (!ok) {
         // A missing "test\dl" folder or a full disk: the test cannot be measured.
@@ -468,7 +516,7 @@ void FrmDownload::Winsock_Close()
 
 bool FrmDownload::corpsComplet() const
 {
-    return EnteteRecue && qint64(PositionEcriture) - 1 >= TailleTotale;
+    return EnteteRecue && PositionEcriture - 1 >= TailleTotale;
 }
 
 void FrmDownload::Echec_Connect()
@@ -510,8 +558,14 @@ void FrmDownload::Timer_Seconde_Timer()
             }
         }
     }
-    if (++SecondesSansDonnees > DelaiMax)
-        Ferme_Connect();
+    if (++SecondesSansDonnees > DelaiMax) {
+        // A body that stopped short is a failed test, not a slow one: its average would
+        // only say how long the watchdog waited.
+        if (corpsComplet())
+            Ferme_Connect();
+        else
+            Echec_Connect();
+    }
     OctetsSeconde = 0;
 }
 

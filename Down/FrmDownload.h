@@ -70,7 +70,8 @@ public:
     qint32 HeureDebut = 0;
     qint32 OctetsSeconde = 0;
     bool EnteteRecue = false;
-    qint32 PositionEcriture = 0;
+    // One past the bytes written: a whole file of the largest length leaves it at 2^31.
+    qint64 PositionEcriture = 0;
     qint32 TailleTotale = 0;
     qint16 Secondes = 0;
     qint16 Minutes = 0;
@@ -112,8 +113,13 @@ public:
     ui::Timer* Timer_Percent = nullptr;
     platform::TcpClient* Winsock = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void creerControles();
+    // Puts a rate's unit at the end of the rate's room and gives its number the rest.
+    void placerUnite(ui::Label* unite);
     void ecrireBloc(const QByteArray& bloc);
     // Every byte of the body has come.
     bool corpsComplet() const;

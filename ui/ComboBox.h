@@ -5,6 +5,7 @@ namespace ui
 {
 
 // A combo box whose text can also be typed: the text is any text, in the list or not.
+// Every list entry shows whole, from its first letter.
 class ComboBox : public QComboBox
 {
     Q_OBJECT
@@ -28,8 +29,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Width the editor has for a text, in pixels.
+    int entryRoom() const;
+    // Every list entry must show whole in the editor.
+    void fitEntries();
+
     // A key the editor left to its parent comes to the combo next, before its release: it
     // was handled already.
     const QEvent* m_editorKey = nullptr;

@@ -104,6 +104,16 @@ void Image::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool Image::event(QEvent* event)
+{
+    // Disabled, the control is not there for the pointer: its tool tip neither.
+    if (event->type() == QEvent::ToolTip && !isEnabled()) {
+        event->ignore();
+        return false;
+    }
+    return QWidget::event(event);
+}
+
 ImageButton::ImageButton(QWidget* parent) : Image(parent)
 {
     setCursor(pointingHandCursor());

@@ -36,6 +36,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QPixmap m_picture;
@@ -44,8 +45,8 @@ private:
 };
 
 // An image control used as a button over the skin: no picture at first (the painted button
-// shows through), a tool tip and the pointing-hand pointer. Disabled, it gets neither
-// clicks nor pointer moves.
+// shows through), a tool tip and the pointing-hand pointer. Disabled, the pointer does
+// not see it: no click, no move, no tool tip; the pointer is that of what lies beneath.
 class ImageButton : public Image
 {
     Q_OBJECT

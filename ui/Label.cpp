@@ -91,6 +91,20 @@ void Label::setAutoSize(bool on)
     fitText();
 }
 
+void Label::setShrinkToFit(bool on)
+{
+    m_shrinkToFit = on;
+    update();
+}
+
+QFont Label::paintedFont() const
+{
+    // Only plain captions drawn by the label itself are fitted.
+    if (!m_shrinkToFit || text().isEmpty() || !canCacheText())
+        return font();
+    return fittedFont(font(), text(), contentsRect().width());
+}
+
 void Label::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
@@ -131,16 +145,8 @@ void Label::paintEvent(QPaintEvent* event)
         return;
     }
     const QPalette pal = palette();
-    TextKey key{text(),
-                size(),
-                font(),
-                pal.cacheKey(),
-                int(pal.currentColorGroup()),
-                isEnabled(),
-                textFlags(),
-                devicePixelRatioF(),
-                logicalDpiY(),
-                style()};
+    TextKey key{text(),      size(),      paintedFont(),       pal.cacheKey(), int(pal.currentColorGroup()),
+                isEnabled(), textFlags(), devicePixelRatioF(), logicalDpiY(),  style()};
     if (key != m_textKey) {
         m_textKey = key;
         m_textImage = QImage();

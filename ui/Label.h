@@ -30,6 +30,11 @@ public:
     void setPointSize(qreal size);
     // Resizes the label to its caption at each change, as "sized to its text" labels do.
     void setAutoSize(bool on);
+    // A one-line plain caption wider than the label is painted in a narrower face of the label's
+    // font, then a smaller one, so that it shows whole; the label keeps its place and size.
+    void setShrinkToFit(bool on);
+    // The font the caption is painted in.
+    QFont paintedFont() const;
 
 signals:
     void Click();
@@ -58,6 +63,7 @@ private:
     };
 
     bool m_autoSize = false;
+    bool m_shrinkToFit = false;
     TextKey m_textKey;
     QImage m_textImage;
     void fitText();

@@ -13,6 +13,7 @@
 #include "ui/Events.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <QApplication>
@@ -104,6 +105,16 @@ Mesure mesurerKestrim(quint16 port, qint64 taille)
     return m;
 }
 
+// The middle value; the mean of the two middle ones for an even count.
+double mediane(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 void viderCache()
 {
     QProcess::execute(u"sync"_s, {});
@@ -134,7 +145,7 @@ int main(int argc, char** argv)
         {u"rates"_s, u"nginx limit_rate values, comma-separated"_s, u"list"_s, u"256k,1m,4m"_s});
     options.addOption({u"seconds"_s, u"length of each throttled download"_s, u"s"_s, u"60"_s});
     options.addOption({u"size-mb"_s, u"size of the unthrottled file in MB"_s, u"n"_s, u"1000"_s});
-    options.addOption({u"rounds"_s, u"unthrottled rounds, the best of each counts"_s, u"n"_s, u"3"_s});
+    options.addOption({u"rounds"_s, u"unthrottled rounds; each side's median counts"_s, u"n"_s, u"3"_s});
     options.process(app);
     const int secondes = options.value(u"seconds"_s).toInt();
     int echecs = 0;
@@ -163,15 +174,15 @@ int main(int argc, char** argv)
     }
 
     const qint64 taille = options.value(u"size-mb"_s).toLongLong() * 1'000'000;
-    const int tours = options.value(u"rounds"_s).toInt();
-    std::printf("\n(b) unthrottled on loopback, %lld bytes, one after the other, best of %d\n", taille,
+    const int tours = qMax(1, options.value(u"rounds"_s).toInt());
+    std::printf("\n(b) unthrottled on loopback, %lld bytes, one after the other, median of %d\n", taille,
                 tours);
     testsupport::NginxPeer nginx;
     nginx.addServerConfig(u"    sendfile on;"_s);
     if (!creerFichier(nginx.rootFolder() + u"/8192.rnd"_s, taille) || !nginx.start())
         return 2;
-    double meilleurCurl = 0;
-    Mesure meilleurK;
+    QList<double> curl, kestrim, moyennes;
+    int ratees = 0;
     for (int i = 0; i < tours; ++i) {
         // Both save the file; dirty pages of the previous run must not slow the next one.
         QTemporaryDir sortie;
@@ -180,16 +191,25 @@ int main(int argc, char** argv)
         QFile::remove(sortie.filePath(u"curl.out"_s));
         viderCache();
         const Mesure k = mesurerKestrim(nginx.port(), taille);
-        std::printf("  round %d: curl %.0f B/s, kestrim %.0f B/s\n", i + 1, c.value_or(0), k.debit);
-        meilleurCurl = qMax(meilleurCurl, c.value_or(0));
-        if (k.ok && k.debit > meilleurK.debit)
-            meilleurK = k;
+        std::printf("  round %d: curl %.0f B/s, kestrim %.0f B/s%s\n", i + 1, c.value_or(0), k.debit,
+                    k.ok ? "" : " (failed)");
+        curl << c.value_or(0);
+        // A failed round counts as nothing rather than dropping out of the median.
+        kestrim << (k.ok ? k.debit : 0);
+        moyennes << (k.ok ? k.moyenne : 0);
+        ratees += !k.ok;
     }
-    const double part = meilleurCurl > 0 ? meilleurK.debit / meilleurCurl : 0;
-    const bool bon = meilleurK.ok && part >= 0.5;
+    const double medCurl = mediane(curl);
+    const double medK = mediane(kestrim);
+    const double part = medCurl > 0 ? medK / medCurl : 0;
+    const bool bon = ratees == 0 && part >= 0.5;
     echecs += !bon;
     std::printf(
         "curl      %14.0f B/s\nkestrim   %14.0f B/s (%.0f%% of curl) %s; its shown average %.0f B/s\n",
-        meilleurCurl, meilleurK.debit, 100 * part, bon ? "ok" : "BELOW HALF", meilleurK.moyenne);
+        medCurl, medK, 100 * part,
+        bon      ? "ok"
+        : ratees ? "FAILED ROUNDS"
+                 : "BELOW HALF",
+        mediane(moyennes));
     return echecs == 0 ? 0 : 1;
 }

@@ -66,6 +66,8 @@ private slots:
     void portProxy_data();
     void portProxy();
     void dossierAbsent();
+    void longueurMaximale_data();
+    void longueurMaximale();
     void statistiques_data();
     void statistiques();
     void horloge_data();
@@ -300,20 +302,25 @@ void TstEngine::watchdog()
 void TstEngine::coupee_data()
 {
     QTest::addColumn<QByteArray>("avant"); // what the server sends after the first tick
-    QTest::addColumn<bool>("reset");       // a lost connection rather than an orderly close
+    QTest::addColumn<QString>("fin");      // close, reset (a lost connection), silence, or stop
     QTest::addColumn<bool>("mesure");      // measured and recorded, or a failed test
-    QTest::newRow("closed in the middle of the body") << corps(400) << false << false;
-    QTest::newRow("reset in the middle of the body") << corps(400) << true << false;
-    QTest::newRow("closed one byte short") << corps(29999) << false << false;
-    QTest::newRow("closed once the whole body came") << corps(30000) << false << true;
-    QTest::newRow("reset once the whole body came") << corps(30000) << true << true;
+    QTest::newRow("closed in the middle of the body") << corps(400) << u"close"_s << false;
+    QTest::newRow("reset in the middle of the body") << corps(400) << u"reset"_s << false;
+    QTest::newRow("silent in the middle of the body") << corps(400) << u"silence"_s << false;
+    QTest::newRow("closed one byte short") << corps(29999) << u"close"_s << false;
+    QTest::newRow("silent three bytes short") << corps(29997) << u"silence"_s << false;
+    QTest::newRow("closed once the whole body came") << corps(30000) << u"close"_s << true;
+    QTest::newRow("reset once the whole body came") << corps(30000) << u"reset"_s << true;
+    // The user's stop records what the window shows.
+    QTest::newRow("stopped in the middle of the body") << corps(400) << u"stop"_s << true;
 }
 
-// The first tick shows an average; then the server goes before the whole body has come.
+// The first tick shows an average; then the server goes, or stays silent, or the user
+// stops, before the whole body has come.
 void TstEngine::coupee()
 {
     QFETCH(QByteArray, avant);
-    QFETCH(bool, reset);
+    QFETCH(QString, fin);
     QFETCH(bool, mesure);
     ecrire(u"DLmoy"_s, u"ancien"_s);
     demarrer();
@@ -321,7 +328,20 @@ void TstEngine::coupee()
     tic(1002.0);
     QCOMPARE(m_f->lblVitesseM->caption(), u"4,88"_s); // 10001 bytes in 2 s: 5 thousands a second
     recevoir(avant);
-    reset ? m_serveur->couper() : m_serveur->fermer();
+    if (fin == u"reset"_s)
+        m_serveur->couper();
+    else if (fin == u"close"_s)
+        m_serveur->fermer();
+    if (fin == u"stop"_s) {
+        const QString montree = m_f->lblVitesseM->caption();
+        m_f->CmdStop_Click();
+        QVERIFY(!enCours());
+        QVERIFY(ui::isLoaded<FrmResult>());
+        QVERIFY(!ui::isLoaded<Frmbug>());
+        QCOMPARE(lire(u"DLmoy"_s), montree);
+        QCOMPARE(lire(u"DLmin"_s), montree);
+        return;
+    }
     if (mesure) {
         // Nothing is missing: the close changes nothing, the next tick records the test.
         QTest::qWait(100);
@@ -331,7 +351,15 @@ void TstEngine::coupee()
         QCOMPARE(lire(u"DLmoy"_s), m_f->lblVitesseM->caption());
         return;
     }
-    // At once, without a tick: the error window, and the cut download is not recorded.
+    if (fin == u"silence"_s) {
+        // Neither data nor a close: the idle watchdog ends the test on its 61st tick.
+        for (int i = 1; i <= 60; ++i)
+            tic(1002.0 + i);
+        QVERIFY(enCours());
+        tic(1063.0);
+    }
+    // A close or a reset ends it at once, without a tick: the error window, and the cut
+    // download is not recorded.
     QTRY_VERIFY(!enCours());
     QVERIFY(ui::isLoaded<Frmbug>());
     QVERIFY(!ui::isLoaded<FrmResult>());
@@ -397,6 +425,40 @@ void TstEngine::dossierAbsent()
     QVERIFY(!enCours());
     QVERIFY(ui::isLoaded<Frmbug>());
     QCOMPARE(lire(u"DLmoy"_s), u" "_s);
+}
+
+void TstEngine::longueurMaximale_data()
+{
+    QTest::addColumn<qint64>("longueur");
+    QTest::newRow("one byte less than the largest") << qint64(2147483646);
+    QTest::newRow("the largest length") << qint64(2147483647);
+}
+
+// A file of the largest length a header may announce downloads whole. The test jumps over
+// the body up to its last block, as if it had come: the output file is sparse up to there.
+void TstEngine::longueurMaximale()
+{
+    QFETCH(qint64, longueur);
+    demarrer();
+    recevoir(entete(longueur) + corps(10));
+    QCOMPARE(qint64(m_f->TailleTotale), longueur);
+    const QByteArray dernier = corps(1000).right(100);
+    m_f->PositionEcriture = longueur - dernier.size() + 1;
+    recevoir(dernier);
+    QVERIFY(enCours());
+    QCOMPARE(m_f->PositionEcriture, longueur + 1);
+    tic(1100.0);
+    QVERIFY(!enCours());
+    QVERIFY(ui::isLoaded<FrmResult>());
+    QVERIFY(!ui::isLoaded<Frmbug>());
+    QCOMPARE(m_f->lblRecu->caption(), u"2\u00A0097,15 Mo"_s);
+    QCOMPARE(m_f->lblVitesseM->caption(), u"20,97"_s); // 2^31 bytes in 100 s, in Mo/s
+    QCOMPARE(lire(u"DLmoy"_s), m_f->lblVitesseM->caption());
+    QFile sortie(m_fx->folder.filePath(u"test/dl/512.rnd.html"_s));
+    QCOMPARE(sortie.size(), longueur);
+    QVERIFY(sortie.open(QIODevice::ReadOnly));
+    QVERIFY(sortie.seek(longueur - dernier.size()));
+    QCOMPARE(sortie.readAll(), dernier);
 }
 
 void TstEngine::statistiques_data()

@@ -1,4 +1,5 @@
 // The test window, its information window, the proxy panel and the result window.
+#include "Down/Debit.h"
 #include "Down/Frmbug.h"
 #include "Down/FrmDownload.h"
 #include "Down/FrmHelp.h"
@@ -21,10 +22,14 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
+#include <limits>
 #include <memory>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -42,10 +47,13 @@ private slots:
     void aideFermeeAutrement();
     void tempsLisibles_data();
     void tempsLisibles();
+    void mesuresSansChevauchement_data();
     void mesuresSansChevauchement();
     void panneauProxyLisible();
     void adresseLisible();
     void typeAuChargement();
+    void typeLisible_data();
+    void typeLisible();
     void sansType_data();
     void sansType();
     void champsProxy();
@@ -214,20 +222,44 @@ void TstWindow::tempsLisibles()
     ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-temps.png"_s);
 }
 
-// Every caption of the size, rate and time block painted whole, and clear of its value and
-// of the next caption, with values as wide as a test gives them; all inside the window.
+void TstWindow::mesuresSansChevauchement_data()
+{
+    // Sizes in bytes and rates in bytes per second, as the engine formats them; -1 leaves
+    // the labels empty, as at load.
+    QTest::addColumn<qint32>("taille");
+    QTest::addColumn<qint32>("recu");
+    QTest::addColumn<qint32>("instantanee");
+    QTest::addColumn<qint32>("moyenne");
+    QTest::newRow("empty") << -1 << -1 << -1 << -1;
+    QTest::newRow("bytes") << 1023 << 512 << 800 << 1000;
+    QTest::newRow("Ko") << 400000 << 166000 << 20000 << 21000;
+    QTest::newRow("widest Ko") << 1024000 << 1024000 << 1024000 << 1024000;
+    QTest::newRow("Mo") << 40960000 << 2048000 << 2400000 << 2400000;
+    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max()
+                             << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max();
+}
+
+// Every caption and value of the size, rate and time block painted whole, and clear of what
+// is left of it, in every unit and with the largest values; all inside the window.
 void TstWindow::mesuresSansChevauchement()
 {
+    QFETCH(qint32, taille);
+    QFETCH(qint32, recu);
+    QFETCH(qint32, instantanee);
+    QFETCH(qint32, moyenne);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
-    f->lblTaille->setCaption(u"390,63 Ko"_s);
-    f->lblRecu->setCaption(u"162,11 Ko"_s);
-    f->lblVitesse->setCaption(u"19,53"_s);
-    f->lblunitinst->setCaption(u" Ko/s"_s);
-    f->lblTRestant->setCaption(u"00:00:10"_s);
-    f->lblTpasse->setCaption(u"00:00:08"_s);
-    f->lblVitesseM->setCaption(u"20,51"_s);
-    f->lblunitmoy->setCaption(u" Ko/s"_s);
+    if (taille >= 0) {
+        QString unite;
+        f->lblTaille->setCaption(Format_Taille(taille));
+        f->lblRecu->setCaption(Format_Taille(recu));
+        f->lblVitesse->setCaption(Format_Vitesse(instantanee, unite));
+        f->lblunitinst->setCaption(unite);
+        f->lblVitesseM->setCaption(Format_Vitesse(moyenne, unite));
+        f->lblunitmoy->setCaption(unite);
+        f->lblTRestant->setCaption(u"00:00:10"_s);
+        f->lblTpasse->setCaption(u"00:00:08"_s);
+    }
     QMap<QString, ui::Label*> legendes;
     for (ui::Label* l : f->findChildren<ui::Label*>(Qt::FindDirectChildrenOnly))
         legendes.insert(l->caption(), l);
@@ -243,16 +275,22 @@ void TstWindow::mesuresSansChevauchement()
             QVERIFY(l);
             const testsupport::PaintedInk ink = testsupport::paintedInk(l);
             const QString texte = l->caption().trimmed();
-            QVERIFY2(testsupport::showsWholeText(ink, l->font(), texte),
+            if (texte.isEmpty()) {
+                QVERIFY(ink.isEmpty());
+                continue;
+            }
+            QVERIFY2(testsupport::showsWholeText(ink, l->paintedFont(), texte),
                      qPrintable(texte + u" is cut: %1 of %2"_s.arg(ink.rect.width())
-                                            .arg(testsupport::inkWidth(l->font(), texte))));
+                                            .arg(testsupport::inkWidth(l->paintedFont(), texte))));
             QVERIFY2(ink.rect.left() > droite + 1,
                      qPrintable(texte + u" touches what is left of it"_s)); // one pixel between at least
             droite = ink.rect.right();
         }
         QVERIFY(droite < f->width());
     }
-    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") + u"/kestrim/FrmDownload-mesures.png"_s);
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+                             u"/kestrim/FrmDownload-mesures-%1.png"_s.arg(
+                                 QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
 }
 
 // The proxy panel: "Server Proxy:" clear of its box, and the disabled captions drawn unlike
@@ -311,6 +349,39 @@ void TstWindow::typeAuChargement()
     QVERIFY(f->isTopmost());
     QCOMPARE(f->caption(), u"Norvane - Test Download"_s);
     QCOMPARE(m_boites->count(), 0);
+}
+
+void TstWindow::typeLisible_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const QString& t : {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s,
+                             u"ADSL 8192 K"_s, u"Débit supérieur"_s})
+        QTest::newRow(qPrintable(t)) << t;
+}
+
+// The saved connection type as the box paints it at start: every letter, inside the box.
+void TstWindow::typeLisible()
+{
+    QFETCH(QString, type);
+    ecrire(u"Connexion"_s, type);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QLineEdit* editeur = f->TxtConnect->lineEdit();
+    const QImage image = editeur->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect encre;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                encre |= QRect(x, y, 1, 1);
+        }
+    }
+    const int entier = testsupport::inkWidth(editeur->font(), type);
+    QVERIFY2(qAbs(encre.width() - entier) <= 2,
+             qPrintable(u"painted %1 of %2 pixels"_s.arg(encre.width()).arg(entier)));
+    QVERIFY2(encre.left() >= 1 && encre.right() < editeur->width() - 1,
+             qPrintable(u"ink %1..%2 in %3"_s.arg(encre.left()).arg(encre.right()).arg(editeur->width())));
+    QCOMPARE(f->TxtConnect->geometry(), QRect(320, 56, 105, 21));
 }
 
 void TstWindow::sansType_data()
@@ -402,10 +473,23 @@ void TstWindow::boutons()
     const auto etats = [f] {
         return QList<bool>{f->CmdTelecharger->isEnabled(), f->CmdStop->isEnabled(), f->CmdQuit->isEnabled()};
     };
+    // The stop button's tool tip, as the pointer resting on it asks for it.
+    const auto bulleArret = [f] {
+        QToolTip::hideText();
+        const QPoint centre = f->CmdStop->rect().center();
+        QHelpEvent e(QEvent::ToolTip, centre, f->CmdStop->mapToGlobal(centre));
+        QApplication::sendEvent(f->CmdStop, &e);
+        const QString texte = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return texte;
+    };
+    f->show();
     QCOMPARE(etats(), (QList<bool>{true, false, true}));
+    QCOMPARE(bulleArret(), QString());
     f->TxtConnect->setText(u"ADSL 512 K"_s);
     f->CmdTelecharger_Click();
     QCOMPARE(etats(), (QList<bool>{false, true, false}));
+    QCOMPARE(bulleArret(), u"Arrêter le test de débit"_s);
     QVERIFY(f->Timer_Seconde->isEnabled());
     QTRY_VERIFY(serveur.requeteRecue());
     f->CmdStop_Click();

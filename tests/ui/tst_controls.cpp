@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +22,23 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// Bounding box of the dark pixels of a picture inside `area`: text painted on a light ground.
+QRect darkInk(const QImage& picture, const QRect& area)
+{
+    QRect ink;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+} // namespace
 
 class TstControls : public QObject
 {
@@ -352,6 +370,69 @@ private slots:
         QCOMPARE(combo.text(), u"ADSL"_s); // no completion from the list
     }
 
+    void comboShowsEveryEntryWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("chosen"); // chosen in the list rather than set as the text
+        const QStringList entries{u"ADSL 512 K"_s,  u"ADSL 1024 K"_s, u"ADSL 2048 K"_s,
+                                  u"ADSL 4096 K"_s, u"ADSL 8192 K"_s, u"Débit supérieur"_s};
+        for (int width : {105, 169}) {
+            for (const QString& e : entries) {
+                for (bool chosen : {false, true}) {
+                    const QString tag = u"%1 px, %2, %3"_s.arg(width).arg(e, chosen ? u"chosen"_s : u"set"_s);
+                    QTest::newRow(qPrintable(tag)) << width << e << chosen;
+                }
+            }
+        }
+    }
+
+    // The entry as the editor paints it: from its first letter to its last, inside the box.
+    void comboShowsEveryEntryWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, entry);
+        QFETCH(bool, chosen);
+        const QStringList entries{u"ADSL 512 K"_s,  u"ADSL 1024 K"_s, u"ADSL 2048 K"_s,
+                                  u"ADSL 4096 K"_s, u"ADSL 8192 K"_s, u"Débit supérieur"_s};
+        QWidget window;
+        window.resize(width + 20, 40);
+        ui::ComboBox combo(&window, QRect(10, 10, width, 21), entries);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (chosen)
+            combo.setCurrentIndex(int(entries.indexOf(entry)));
+        else
+            combo.setText(entry);
+        QCOMPARE(combo.text(), entry);
+        QLineEdit* editor = combo.lineEdit();
+        const QImage shot = editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect ink = darkInk(shot, shot.rect());
+        QVERIFY(!ink.isEmpty());
+        const int whole = testsupport::inkWidth(editor->font(), entry);
+        QVERIFY2(qAbs(ink.width() - whole) <= 2,
+                 qPrintable(u"painted %1 of %2 pixels"_s.arg(ink.width()).arg(whole)));
+        QVERIFY2(ink.left() >= 1 && ink.right() < editor->width() - 1,
+                 qPrintable(u"ink %1..%2 in %3"_s.arg(ink.left()).arg(ink.right()).arg(editor->width())));
+        QVERIFY(editor->font().pointSizeF() >= 6.5);
+
+        // And in the open list, on the entry's own row.
+        combo.showPopup();
+        QAbstractItemView* list = combo.view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex row = combo.model()->index(int(entries.indexOf(entry)), 0);
+        list->setCurrentIndex(combo.model()->index(0, 0) == row ? combo.model()->index(1, 0)
+                                                                : combo.model()->index(0, 0));
+        const QImage open = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inList = darkInk(open, list->visualRect(row));
+        // The list paints its entries in the box's own font.
+        const int wholeInList = testsupport::inkWidth(combo.font(), entry);
+        QVERIFY2(qAbs(inList.width() - wholeInList) <= 2,
+                 qPrintable(u"listed %1 of %2 pixels"_s.arg(inList.width()).arg(wholeInList)));
+        QVERIFY(inList.right() < list->viewport()->width() - 1);
+        combo.hidePopup();
+    }
+
     void checkBoxValueAndClick()
     {
         ui::CheckBox check(nullptr, QRect(0, 0, 200, 20), u"Utiliser un Proxy"_s);
@@ -432,6 +513,39 @@ private slots:
 
     // A disabled label is drawn unlike the enabled one, whatever its colour, and stays
     // readable.
+    void labelShrunkToFit_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrower"); // painted in a narrower face than the label's font
+        QTest::newRow("fits as it is") << u"390,63 Ko"_s << 63 << false;
+        QTest::newRow("grouped thousands") << u"2\u00A0097,15 Mo"_s << 63 << true;
+        QTest::newRow("long unit") << u" Bytes/s"_s << 34 << true;
+    }
+
+    // A caption wider than its label shows whole inside it, in the same place.
+    void labelShrunkToFit()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        QFETCH(bool, narrower);
+        QWidget window;
+        window.resize(width + 40, 30);
+        ui::Label label(&window, QRect(20, 5, width, 17), caption);
+        label.setWordWrap(false);
+        label.setShrinkToFit(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const testsupport::PaintedInk ink = testsupport::paintedInk(&label);
+        const QString text = caption.trimmed();
+        QVERIFY2(testsupport::showsWholeText(ink, label.paintedFont(), text),
+                 qPrintable(u"painted %1 of %2"_s.arg(ink.rect.width())
+                                .arg(testsupport::inkWidth(label.paintedFont(), text))));
+        QVERIFY(ink.rect.left() >= label.x() && ink.rect.right() <= label.geometry().right());
+        QCOMPARE(label.paintedFont() != label.font(), narrower);
+        QCOMPARE(label.geometry(), QRect(20, 5, width, 17));
+    }
+
     void disabledLabelLooksDisabled_data()
     {
         QTest::addColumn<QColor>("ink");

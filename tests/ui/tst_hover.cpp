@@ -1,11 +1,15 @@
+#include "ui/Cursors.h"
 #include "ui/Form.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Skin.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMap>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +180,48 @@ private slots:
             const QStringList parts = e.split(u'=');
             QCOMPARE(w.state(parts[0]) + u' ' + parts[0], parts[1] + u' ' + parts[0]);
         }
+    }
+
+    void disabledButtonIsNotThereForThePointer_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("disabledThenEnabled");
+        QTest::newRow("enabled") << true << false;
+        QTest::newRow("disabled") << false << false;
+        QTest::newRow("enabled again") << true << true;
+    }
+
+    // Disabled, a button shows neither its tool tip nor the hand (its clicks: below).
+    void disabledButtonIsNotThereForThePointer()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, disabledThenEnabled);
+        HoverWindow w;
+        ui::ImageButton* b = w.buttons[u"Quit"_s];
+        b->setToolTip(u"Quitter"_s);
+        if (disabledThenEnabled)
+            b->setEnabled(false);
+        b->setEnabled(enabled);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint at = w.centreOf(u"Quit"_s);
+        // The first move goes where the last window left the pointer off: it must reach
+        // this one.
+        QTest::mouseMove(w.windowHandle(), w.centreOf(u"label"_s));
+        QTest::mouseMove(w.windowHandle(), w.centreOf(u"Interface"_s));
+        QTest::mouseMove(w.windowHandle(), at);
+        QCOMPARE(w.windowHandle()->cursor().shape(),
+                 enabled ? ui::pointingHandCursor().shape() : Qt::ArrowCursor);
+
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, b->mapFromParent(at), w.mapToGlobal(at));
+        QApplication::sendEvent(b, &help);
+        QCOMPARE(QToolTip::isVisible(), enabled);
+        if (enabled)
+            QCOMPARE(QToolTip::text(), u"Quitter"_s);
+        QToolTip::hideText();
+        // A move to where the pointer already is would not reach the next window.
+        QTest::mouseMove(w.windowHandle(), w.centreOf(u"Interface"_s));
     }
 
     void clickChangesNoPicture()
