@@ -34,6 +34,9 @@ const char kFixture[] = "; r\xe9glages de Norvane\r\n"
                         "NoEquals line\r\n"
                         ";IPfix=1\r\n"
                         "\r\n"
+                        "[Pings]\r\n"
+                        "Adresse=pings.test\r\n"
+                        "Dup=pings\r\n"
                         "[ ping ]\r\n"
                         "Adresse=  h\xf4te.test  \r\n"
                         "Empty=\r\n"
@@ -42,6 +45,9 @@ const char kFixture[] = "; r\xe9glages de Norvane\r\n"
                         "Dup=second\r\n"
                         "[Download]\r\n"
                         "Connexion=ADSL 512 K\r\n"
+                        "[DownloadX]\r\n"
+                        "Connexion=ADSL 8192 K\r\n"
+                        "DLmoy=12\r\n"
                         "[ping]\r\n"
                         "Later=yes\r\n";
 
@@ -122,6 +128,13 @@ private slots:
         QTest::newRow("missing key") << u"Download"_s << u"DLmoy"_s << u"<def>"_s;
         QTest::newRow("missing section") << u"Update"_s << u"Help"_s << u"<def>"_s;
         QTest::newRow("key of other section") << u"Download"_s << u"Startup"_s << u"<def>"_s;
+        // One section's name starts with another's ([Pings] stands ahead of [ ping ]), with
+        // keys of the same names.
+        QTest::newRow("[Pings] itself") << u"Pings"_s << u"Adresse"_s << u"pings.test"_s;
+        QTest::newRow("[DownloadX], [Download] ahead")
+            << u"DownloadX"_s << u"Connexion"_s << u"ADSL 8192 K"_s;
+        QTest::newRow("key only in [DownloadX]") << u"Download"_s << u"DLmoy"_s << u"<def>"_s;
+        QTest::newRow("name cut short") << u"Downloa"_s << u"Connexion"_s << u"<def>"_s;
     }
     void read()
     {
@@ -210,6 +223,18 @@ private slots:
             << QByteArray("[A]") << u"a"_s << u"k"_s << u"v"_s << QByteArray("[A]\r\nk=v\r\n");
         QTest::newRow("unmappable character")
             << QByteArray() << u"S"_s << u"k"_s << u"日"_s << QByteArray("[S]\r\nk=?\r\n");
+        const QByteArray prefixed = "[Pings]\r\nAdresse=a\r\n[Ping]\r\nAdresse=b\r\n[Download]\r\nHelp=1\r\n";
+        QTest::newRow("[Ping] after [Pings]")
+            << prefixed << u"Ping"_s << u"Adresse"_s << u"c"_s
+            << QByteArray("[Pings]\r\nAdresse=a\r\n[Ping]\r\nAdresse=c\r\n[Download]\r\nHelp=1\r\n");
+        QTest::newRow("[Pings] before [Ping]")
+            << prefixed << u"Pings"_s << u"Adresse"_s << u"c"_s
+            << QByteArray("[Pings]\r\nAdresse=c\r\n[Ping]\r\nAdresse=b\r\n[Download]\r\nHelp=1\r\n");
+        QTest::newRow("new [DownloadX] after [Download]") << prefixed << u"DownloadX"_s << u"Help"_s << u"0"_s
+                                                          << prefixed + "\r\n[DownloadX]\r\nHelp=0\r\n";
+        QTest::newRow("new [Download] after [DownloadX]")
+            << QByteArray("[DownloadX]\r\nHelp=1\r\n") << u"Download"_s << u"Help"_s << u"0"_s
+            << QByteArray("[DownloadX]\r\nHelp=1\r\n\r\n[Download]\r\nHelp=0\r\n");
         QTest::newRow("odd bytes survive") << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\n") << u"A"_s << u"x"_s
                                            << u"1"_s << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\nx=1\r\n");
     }
