@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +79,17 @@ int writerMain(const QStringList& args)
         const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
         if (!writePrivateProfileString(section, prefix + QString::number(i),
                                        prefix + u'v' + QString::number(i), file))
+            return 2;
+    }
+    return 0;
+}
+
+int busyWriterMain(const QStringList& args)
+{
+    // --busy-writer <file> <prefix> <count>: holds the lock 50 ms on each of its writes.
+    platform::setReplaceFileHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    for (int i = 0; i < args.at(4).toInt(); ++i) {
+        if (!writePrivateProfileString(u"Busy"_s, args.at(3) + QString::number(i), u"1"_s, args.at(2)))
             return 2;
     }
     return 0;
@@ -331,6 +344,45 @@ private slots:
         QCOMPARE(readKey(file, u"General"_s, u"Startup"_s), u"1"_s);
     }
 
+    // Two writers keep the lock busy for seconds, handing it over all the time: a third one
+    // waits its turn however long the queue takes, rather than going ahead without the lock
+    // and costing a key.
+    void busyLockIsWaitedFor()
+    {
+        const QString file = path(u"busy.ini"_s);
+        QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n"));
+        const int count = 40;
+        QList<QProcess*> busy;
+        for (const QString& prefix : {u"a"_s, u"b"_s}) {
+            auto* p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {u"--busy-writer"_s, file, prefix, QString::number(count)});
+            busy << p;
+        }
+        const auto cleanup = qScopeGuard([&] {
+            for (QProcess* p : busy) {
+                p->kill();
+                p->waitForFinished();
+            }
+            qDeleteAll(busy);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(readKey(file, u"Busy"_s, u"a0"_s), u"1"_s, 30000);
+
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, file, u"mine"_s, u"1"_s});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode(), 0);
+        for (QProcess* p : busy) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(readKey(file, u"Download"_s, u"mine0"_s), u"minev0"_s);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(readKey(file, u"Busy"_s, u"a"_s + QString::number(i)), u"1"_s);
+            QCOMPARE(readKey(file, u"Busy"_s, u"b"_s + QString::number(i)), u"1"_s);
+        }
+    }
+
     void writeCreatesFileAndRefusesBadInput()
     {
         const QString file = path(QStringLiteral("new.ini"));
@@ -486,6 +538,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args.at(1) == u"--writer")
         return writerMain(args);
+    if (args.size() >= 5 && args.at(1) == u"--busy-writer")
+        return busyWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--stalled-writer")
         return stalledWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--reader")
