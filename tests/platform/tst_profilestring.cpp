@@ -373,7 +373,9 @@ private slots:
         QVERIFY(writer.waitForFinished(60000));
         QCOMPARE(writer.exitCode(), 0);
         for (QProcess* p : busy) {
-            QVERIFY(p->waitForFinished(60000));
+            // The writer waited for them: they may be done already.
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(60000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
             QCOMPARE(p->exitCode(), 0);
         }
         QCOMPARE(readKey(file, u"Download"_s, u"mine0"_s), u"minev0"_s);
