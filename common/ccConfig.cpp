@@ -80,10 +80,9 @@ void ccConfig::LoadParams()
 bool ccConfig::SaveParams()
 {
     const QString path = filePath();
-    // Read, change and replace under the file's lock, as every writer of a data file does.
+    // Read, change and replace under the file's lock, as every writer of a data file does;
+    // when the lock cannot be had soon, the save goes ahead without it (see FileLock).
     const platform::FileLock lock(path);
-    if (!lock.held())
-        return false;
 
     // Bytes after the record are kept, and the file never becomes shorter.
     QByteArray content;
@@ -111,5 +110,5 @@ bool ccConfig::SaveParams()
     Q_ASSERT(content.size() >= kRecordSize);
 
     // Written beside the old file and renamed over it: a failed save leaves it whole.
-    return platform::replaceFile(path, content);
+    return platform::replaceFile(lock, path, content);
 }

@@ -194,10 +194,9 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     const QString path = resolveFile(fileName);
     const QByteArray nativePath = QFile::encodeName(path);
 
-    // One writer at a time: read, change and replace under the file's lock.
+    // One writer at a time: read, change and replace under the file's lock, or without it
+    // when it cannot be had soon (see FileLock).
     const FileLock lock(path);
-    if (!lock.held())
-        return false;
 
     QByteArray old;
     struct stat st = {};
@@ -264,7 +263,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     const QByteArray bytes = toWin1252(text);
     if (exists && bytes == old)
         return true;
-    return replaceFile(path, bytes);
+    return replaceFile(lock, path, bytes);
 }
 
 } // namespace platform

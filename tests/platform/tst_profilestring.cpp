@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,9 @@ const char kFixture[] = "; r\xe9glages de Norvane\r\n"
                         "NoEquals line\r\n"
                         ";IPfix=1\r\n"
                         "\r\n"
+                        "[Pings]\r\n"
+                        "Adresse=pings.test\r\n"
+                        "Dup=pings\r\n"
                         "[ ping ]\r\n"
                         "Adresse=  h\xf4te.test  \r\n"
                         "Empty=\r\n"
@@ -42,6 +47,9 @@ const char kFixture[] = "; r\xe9glages de Norvane\r\n"
                         "Dup=second\r\n"
                         "[Download]\r\n"
                         "Connexion=ADSL 512 K\r\n"
+                        "[DownloadX]\r\n"
+                        "Connexion=ADSL 8192 K\r\n"
+                        "DLmoy=12\r\n"
                         "[ping]\r\n"
                         "Later=yes\r\n";
 
@@ -71,6 +79,17 @@ int writerMain(const QStringList& args)
         const QString section = (i % 2) ? QStringLiteral("General") : QStringLiteral("Download");
         if (!writePrivateProfileString(section, prefix + QString::number(i),
                                        prefix + u'v' + QString::number(i), file))
+            return 2;
+    }
+    return 0;
+}
+
+int busyWriterMain(const QStringList& args)
+{
+    // --busy-writer <file> <prefix> <count>: holds the lock 50 ms on each of its writes.
+    platform::setReplaceFileHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    for (int i = 0; i < args.at(4).toInt(); ++i) {
+        if (!writePrivateProfileString(u"Busy"_s, args.at(3) + QString::number(i), u"1"_s, args.at(2)))
             return 2;
     }
     return 0;
@@ -122,6 +141,13 @@ private slots:
         QTest::newRow("missing key") << u"Download"_s << u"DLmoy"_s << u"<def>"_s;
         QTest::newRow("missing section") << u"Update"_s << u"Help"_s << u"<def>"_s;
         QTest::newRow("key of other section") << u"Download"_s << u"Startup"_s << u"<def>"_s;
+        // One section's name starts with another's ([Pings] stands ahead of [ ping ]), with
+        // keys of the same names.
+        QTest::newRow("[Pings] itself") << u"Pings"_s << u"Adresse"_s << u"pings.test"_s;
+        QTest::newRow("[DownloadX], [Download] ahead")
+            << u"DownloadX"_s << u"Connexion"_s << u"ADSL 8192 K"_s;
+        QTest::newRow("key only in [DownloadX]") << u"Download"_s << u"DLmoy"_s << u"<def>"_s;
+        QTest::newRow("name cut short") << u"Downloa"_s << u"Connexion"_s << u"<def>"_s;
     }
     void read()
     {
@@ -210,6 +236,18 @@ private slots:
             << QByteArray("[A]") << u"a"_s << u"k"_s << u"v"_s << QByteArray("[A]\r\nk=v\r\n");
         QTest::newRow("unmappable character")
             << QByteArray() << u"S"_s << u"k"_s << u"日"_s << QByteArray("[S]\r\nk=?\r\n");
+        const QByteArray prefixed = "[Pings]\r\nAdresse=a\r\n[Ping]\r\nAdresse=b\r\n[Download]\r\nHelp=1\r\n";
+        QTest::newRow("[Ping] after [Pings]")
+            << prefixed << u"Ping"_s << u"Adresse"_s << u"c"_s
+            << QByteArray("[Pings]\r\nAdresse=a\r\n[Ping]\r\nAdresse=c\r\n[Download]\r\nHelp=1\r\n");
+        QTest::newRow("[Pings] before [Ping]")
+            << prefixed << u"Pings"_s << u"Adresse"_s << u"c"_s
+            << QByteArray("[Pings]\r\nAdresse=c\r\n[Ping]\r\nAdresse=b\r\n[Download]\r\nHelp=1\r\n");
+        QTest::newRow("new [DownloadX] after [Download]") << prefixed << u"DownloadX"_s << u"Help"_s << u"0"_s
+                                                          << prefixed + "\r\n[DownloadX]\r\nHelp=0\r\n";
+        QTest::newRow("new [Download] after [DownloadX]")
+            << QByteArray("[DownloadX]\r\nHelp=1\r\n") << u"Download"_s << u"Help"_s << u"0"_s
+            << QByteArray("[DownloadX]\r\nHelp=1\r\n\r\n[Download]\r\nHelp=0\r\n");
         QTest::newRow("odd bytes survive") << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\n") << u"A"_s << u"x"_s
                                            << u"1"_s << QByteArray("[A]\r\nraw=\x81\x8d\xff\r\nx=1\r\n");
     }
@@ -304,6 +342,47 @@ private slots:
         QCOMPARE(::waitpid(writer, &status, 0), writer);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(readKey(file, u"General"_s, u"Startup"_s), u"1"_s);
+    }
+
+    // Two writers keep the lock busy for seconds, handing it over all the time: a third one
+    // waits its turn however long the queue takes, rather than going ahead without the lock
+    // and costing a key.
+    void busyLockIsWaitedFor()
+    {
+        const QString file = path(u"busy.ini"_s);
+        QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n"));
+        const int count = 40;
+        QList<QProcess*> busy;
+        for (const QString& prefix : {u"a"_s, u"b"_s}) {
+            auto* p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {u"--busy-writer"_s, file, prefix, QString::number(count)});
+            busy << p;
+        }
+        const auto cleanup = qScopeGuard([&] {
+            for (QProcess* p : busy) {
+                p->kill();
+                p->waitForFinished();
+            }
+            qDeleteAll(busy);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(readKey(file, u"Busy"_s, u"a0"_s), u"1"_s, 30000);
+
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, file, u"mine"_s, u"1"_s});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode(), 0);
+        for (QProcess* p : busy) {
+            // The writer waited for them: they may be done already.
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(60000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(readKey(file, u"Download"_s, u"mine0"_s), u"minev0"_s);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(readKey(file, u"Busy"_s, u"a"_s + QString::number(i)), u"1"_s);
+            QCOMPARE(readKey(file, u"Busy"_s, u"b"_s + QString::number(i)), u"1"_s);
+        }
     }
 
     void writeCreatesFileAndRefusesBadInput()
@@ -461,6 +540,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args.at(1) == u"--writer")
         return writerMain(args);
+    if (args.size() >= 5 && args.at(1) == u"--busy-writer")
+        return busyWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--stalled-writer")
         return stalledWriterMain(args);
     if (args.size() >= 3 && args.at(1) == u"--reader")
