@@ -318,6 +318,48 @@ private slots:
         QCOMPARE(box.text(), expected);
     }
 
+    // A single-line box shows control characters as pictures; editing around them changes
+    // the text itself, the characters kept as they are.
+    void textBoxEditsAroundControlCharacters_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("typed"); // "<" stands for Backspace
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed after a Backspace character") << u"ab\bc"_s << 4 << u"x"_s << u"ab\bcx"_s;
+        QTest::newRow("typed before an Escape character") << u"a\x1b"_s << 1 << u"z"_s << u"az\x1b"_s;
+        QTest::newRow("erasing the character itself") << u"ab\b"_s << 3 << u"<"_s << u"ab"_s;
+        QTest::newRow("erasing next to it") << u"a\tb"_s << 1 << u"<"_s << u"\tb"_s;
+        QTest::newRow("a typed picture stays a picture") << u"a\b"_s << 2 << u"\u2408"_s << u"a\b\u2408"_s;
+    }
+
+    void textBoxEditsAroundControlCharacters()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        ui::TextBox box(nullptr, QRect(0, 0, 200, 20));
+        int changes = 0;
+        connect(&box, &ui::TextBox::Change, this, [&] { ++changes; });
+        box.setText(start);
+        QCOMPARE(box.text(), start);
+        auto* line = qobject_cast<QLineEdit*>(box.editor());
+        QVERIFY(line);
+        QCOMPARE(line->text(), ui::TextBox::shownText(start));
+        line->setCursorPosition(caret);
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(line, Qt::Key_Backspace);
+            else
+                QTest::sendKeyEvent(QTest::KeyAction::Click, line, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(line->text(), ui::TextBox::shownText(expected));
+        QCOMPARE(changes, 1 + int(typed.size()));
+    }
+
     void enterReachesKeyPressAs13()
     {
         ui::ComboBox combo(nullptr, QRect(0, 0, 100, 21), {u"ADSL 512 K"_s, u"Débit supérieur"_s});
