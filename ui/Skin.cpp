@@ -432,7 +432,7 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
     const qreal textW = fm.horizontalAdvance(button.caption);
     const qreal gap = 4;
     // Beside the caption a glyph may shrink to this, and is left out below it.
-    const qreal smallestGlyph = 12;
+    const qreal smallestGlyph = 10;
     const qreal sideBeside = qMin(qMin<qreal>(inner.height() - 2, 18), inner.width() - gap - textW);
 
     if (hasGlyph && hasCaption && inner.height() >= 36) {
