@@ -5,6 +5,7 @@
 #include "ui/Skin.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,17 +54,34 @@ QString TextBox::text() const
     return m_line ? m_text : m_multi->toPlainText();
 }
 
-QString TextBox::shownText(const QString& text)
+QString TextBox::shownText(const QString& text) const
 {
-    // One picture per character, so places in the shown text are places in the text.
+    // One mark per character, so places in the shown text are places in the text.
+    const QFontMetrics metrics(font());
+    auto mark = [&metrics](char32_t picture) {
+        return metrics.inFontUcs4(picture) ? QChar(picture) : QChar(0xb7);
+    };
     QString shown = text;
     for (QChar& c : shown) {
         if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
+            c = mark(0x2400 + c.unicode());
         else if (c.unicode() == 0x7f)
-            c = QChar(0x2421);
+            c = mark(0x2421);
     }
     return shown;
+}
+
+void TextBox::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Another font may draw other marks.
+    if (event->type() == QEvent::FontChange && m_line && m_line->text() != shownText(m_text)) {
+        const int caret = m_line->cursorPosition();
+        m_setting = true;
+        m_line->setText(shownText(m_text));
+        m_setting = false;
+        m_line->setCursorPosition(caret);
+    }
 }
 
 void TextBox::editorTextChanged(const QString& shown)

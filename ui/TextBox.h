@@ -17,11 +17,12 @@ public:
     TextBox(QWidget* parent, const QRect& place, bool multiLine = false);
 
     // The text itself. A single-line box shows each control character in it (a Backspace
-    // appended by a key handler, say) as its visible picture; the text keeps the character.
+    // appended by a key handler, say) as a visible mark: its control picture where the box's
+    // font has one, else a middle dot. The text keeps the character.
     QString text() const;
     void setText(const QString& text);
     // What a single-line box shows for `text`.
-    static QString shownText(const QString& text);
+    QString shownText(const QString& text) const;
     bool isMultiLine() const { return m_multi != nullptr; }
     // The user cannot type, but the program can still set the text.
     void setReadOnly(bool on);
@@ -46,6 +47,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void editorTextChanged(const QString& shown);

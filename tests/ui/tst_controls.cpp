@@ -331,6 +331,7 @@ private slots:
         QTest::newRow("erasing the character itself") << u"ab\b"_s << 3 << u"<"_s << u"ab"_s;
         QTest::newRow("erasing next to it") << u"a\tb"_s << 1 << u"<"_s << u"\tb"_s;
         QTest::newRow("a typed picture stays a picture") << u"a\b"_s << 2 << u"\u2408"_s << u"a\b\u2408"_s;
+        QTest::newRow("a typed middle dot stays a dot") << u"a\b"_s << 2 << u"\u00b7"_s << u"a\b\u00b7"_s;
     }
 
     void textBoxEditsAroundControlCharacters()
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(box.text(), start);
         auto* line = qobject_cast<QLineEdit*>(box.editor());
         QVERIFY(line);
-        QCOMPARE(line->text(), ui::TextBox::shownText(start));
+        QCOMPARE(line->text(), box.shownText(start));
         line->setCursorPosition(caret);
         for (const QChar c : typed) {
             if (c == u'<')
@@ -356,7 +357,7 @@ private slots:
                                     Qt::NoModifier);
         }
         QCOMPARE(box.text(), expected);
-        QCOMPARE(line->text(), ui::TextBox::shownText(expected));
+        QCOMPARE(line->text(), box.shownText(expected));
         QCOMPARE(changes, 1 + int(typed.size()));
     }
 
