@@ -3,7 +3,6 @@
 #include "ui/Cursors.h"
 #include "ui/Fonts.h"
 
-#include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -53,11 +52,10 @@ void CommandButton::paintEvent(QPaintEvent*)
     if (isDown() || isChecked())
         room.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
-    int flags = Qt::AlignCenter;
+    // Wrapped only where one line has no room.
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
     flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this) ? Qt::TextShowMnemonic
                                                                              : Qt::TextHideMnemonic;
-    if (QFontMetrics(font()).horizontalAdvance(caption) > room.width())
-        flags |= Qt::TextWordWrap;
     style()->drawItemText(&painter, room, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
 

@@ -1,6 +1,8 @@
 #include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/Fonts.h"
 #include "ui/Label.h"
 #include "ui/PaintTarget.h"
 #include "ui/PictureBox.h"
@@ -359,6 +361,43 @@ private slots:
         QCOMPARE(box.text(), expected);
         QCOMPARE(line->text(), box.shownText(expected));
         QCOMPARE(changes, 1 + int(typed.size()));
+    }
+
+    // A command button's caption in its own font: on one line when it fits between the
+    // margins (an access key's "&" takes no room), on two when it does not, never cut.
+    void commandButtonCaptionLines_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("extra"); // width beyond the shown caption's and the margins
+        QTest::addColumn<int>("lines");
+        QTest::newRow("access key, just room") << u"&System Info..."_s << 0 << 1;
+        QTest::newRow("plain, just room") << u"Annuler"_s << 0 << 1;
+        QTest::newRow("one pixel short") << u"Paramètres par défaut"_s << -1 << 2;
+        QTest::newRow("access key, short") << u"&Recommencer le test"_s << -10 << 2;
+    }
+
+    void commandButtonCaptionLines()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, extra);
+        QFETCH(int, lines);
+        const QFont font = ui::defaultFont();
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(QString(caption).remove(u'&')) + 8 + extra;
+        QWidget back;
+        back.resize(width + 20, 60);
+        ui::CommandButton button(&back, QRect(10, 10, width, 36), caption);
+        const QImage with = back.grab().toImage();
+        button.setCaption(QString());
+        const QImage bare = back.grab().toImage();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != bare.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(QRect(14, 10, width - 8, 36).contains(ink));
+        const int shownLines = ink.height() > metrics.height() ? 2 : 1;
+        QCOMPARE(shownLines, lines);
     }
 
     void enterReachesKeyPressAs13()
