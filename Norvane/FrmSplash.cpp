@@ -107,6 +107,16 @@ void FrmSplash::fill(ui::Image* box)
     box->setPicture(plein->picture());
 }
 
+void FrmSplash::showStatus(const QString& status, ui::Image* box)
+{
+    lbltxt->setCaption(status);
+    if (box)
+        fill(box);
+    // Painted now: what follows (a message box, the wizard, the main window's load) may run
+    // before the event loop would paint, and each step must have been seen.
+    repaint();
+}
+
 void FrmSplash::endNow()
 {
     // The program ends here: no further step, no window's unload handling.
@@ -122,8 +132,7 @@ void FrmSplash::Timer1_Timer()
     if (m_stepsBegun >= 1 || m_ended)
         return;
     m_stepsBegun = 1;
-    lbltxt->setCaption(QStringLiteral("Initialisation de Norvane"));
-    fill(vide1);
+    showStatus(QStringLiteral("Initialisation de Norvane"), vide1);
 
     if (!platform::claimSingleInstance(g_instanceName)) {
         ui::msgBox(QStringLiteral("Norvane est déja ouvert"), ui::mb::Ok | ui::mb::Information);
@@ -152,8 +161,7 @@ void FrmSplash::Timer2_Timer()
         return;
     m_stepsBegun = 2;
     const QString checking = QStringLiteral("Vérification et Chargement des modules");
-    lbltxt->setCaption(checking);
-    fill(Vide2);
+    showStatus(checking, Vide2);
 
     const QString update = QStringLiteral("Module de mise à jour -> ");
     const PresenceCheck checks[] = {
@@ -179,7 +187,7 @@ void FrmSplash::Timer2_Timer()
             !found.isEmpty() &&
             platform::fileExists(folder + QLatin1Char('/') + found,
                                  platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem);
-        lbltxt->setCaption(present ? check.present : check.missing);
+        showStatus(present ? check.present : check.missing);
         if (!present) {
             ui::msgBox(QStringLiteral("Un module est absent, veuillez réinstaller Norvane"),
                        ui::mb::Ok | ui::mb::Critical);
@@ -191,7 +199,7 @@ void FrmSplash::Timer2_Timer()
         first = false;
     }
 
-    lbltxt->setCaption(checking);
+    showStatus(checking);
     Timer2.setEnabled(false);
     Timer3.setEnabled(true);
 }
@@ -201,8 +209,7 @@ void FrmSplash::Timer3_Timer()
     if (m_stepsBegun >= 3 || m_ended)
         return;
     m_stepsBegun = 3;
-    lbltxt->setCaption(QStringLiteral("Lancement de Norvane"));
-    fill(Vide3);
+    showStatus(QStringLiteral("Lancement de Norvane"), Vide3);
     Timer3.setEnabled(false);
 
     // The main window's whole load runs here; its activation, which may start the endless

@@ -35,6 +35,8 @@ public:
 
 private:
     void fill(ui::Image* box);
+    // The status line (and a box filled), painted at once.
+    void showStatus(const QString& status, ui::Image* box = nullptr);
     void endNow();
 
     // Steps begun: a tick that comes while a step's message box is open is ignored.

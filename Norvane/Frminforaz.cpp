@@ -26,9 +26,7 @@ Frminforaz::Frminforaz() : ui::InfoWindow(razLook())
     lbltitle = titleLabel();
     lbltxt = textLabel();
     Image2 = closeButton();
-    // This notice's two labels keep the system's dialog font.
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    lbltitle->setFont(bold);
+    // This notice's two labels keep the system's dialog font, plain like every notice title.
+    lbltitle->setFont(QApplication::font());
     lbltxt->setFont(QApplication::font());
 }

@@ -35,7 +35,7 @@ ui::Label* title(QWidget* parent, const QString& text, int width)
     label->setAlignment(Qt::AlignCenter);
     label->setForeColor(Qt::white);
     label->setTransparent(true);
-    label->setFont(ui::defaultFont(8.25, true));
+    label->setFont(ui::defaultFont());
     return label;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QToolTip>
 
@@ -70,12 +71,14 @@ void PingGraph::build(QWidget* window, const QRect& place, ScaleSource scale)
     connect(pctGraph, &ui::PictureBox::MouseMove, this,
             [this](int, int, float, float y) { showValueUnderPointer(y); });
 
-    const QFont small = ui::defaultFont(7);
-    lblMs[0] = new ui::Label(pctGraph, QRect(3, 2, 120, 12));
-    lblMs[1] = new ui::Label(pctGraph, QRect(3, place.height() - 15, 120, 12));
+    // The window's font; the labels are as high as its lines, in the graph's corners.
+    const QFont font = ui::defaultFont();
+    const int lineHeight = QFontMetrics(font).height();
+    lblMs[0] = new ui::Label(pctGraph, QRect(3, 2, 120, lineHeight));
+    lblMs[1] = new ui::Label(pctGraph, QRect(3, place.height() - lineHeight - 2, 120, lineHeight));
     for (ui::Label* l : lblMs) {
         l->setTransparent(true);
-        l->setFont(small);
+        l->setFont(font);
         l->setForeColor(kGridColour);
         l->setAttribute(Qt::WA_TransparentForMouseEvents); // the graph's tool tip reads the moves
     }

@@ -19,25 +19,3 @@ QFont defaultFont(qreal pointSize, bool bold)
 }
 
 } // namespace ui
-
-#include <QFontMetricsF>
-
-namespace ui
-{
-
-QFont fittedFont(const QFont& font, const QString& text, int width, qreal minPointSize)
-{
-    QFont f = font;
-    if (QFontMetricsF(f).horizontalAdvance(text) <= width)
-        return f;
-    f.setStretch(QFont::Condensed);
-    for (qreal size = font.pointSizeF(); size >= minPointSize; size -= 0.25) {
-        f.setPointSizeF(size);
-        if (QFontMetricsF(f).horizontalAdvance(text) <= width)
-            return f;
-    }
-    f.setPointSizeF(minPointSize);
-    return f;
-}
-
-} // namespace ui

@@ -8,12 +8,3 @@ namespace ui
 QFont defaultFont(qreal pointSize = 8.25, bool bold = false);
 
 } // namespace ui
-
-namespace ui
-{
-
-// `font`, condensed and then made smaller (not below `minPointSize`) until `text` fits in
-// `width` pixels; the smallest tried when nothing fits.
-QFont fittedFont(const QFont& font, const QString& text, int width, qreal minPointSize = 6.5);
-
-} // namespace ui

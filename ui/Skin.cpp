@@ -422,12 +422,18 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
 
     const QColor glyphColour = highlighted ? skin::GlyphHot : skin::Glyph;
     const QColor textColour = highlighted ? QColor(90, 40, 0) : skin::Caption;
-    QFont font = defaultFont(8.25, true);
+    // The caption keeps its font and size; it and the glyph keep clear of the face's edges.
+    const QFont font = defaultFont(8.25, true);
     p.setFont(font);
     const QFontMetricsF fm(font);
-    const QRectF inner = r.adjusted(3, 2, -3, -2);
+    const QRectF inner = r.adjusted(5, 2, -5, -2);
     const bool hasGlyph = button.glyph != Glyph::None;
     const bool hasCaption = !button.caption.isEmpty();
+    const qreal textW = fm.horizontalAdvance(button.caption);
+    const qreal gap = 4;
+    // Beside the caption a glyph may shrink to this, and is left out below it.
+    const qreal smallestGlyph = 10;
+    const qreal sideBeside = qMin(qMin<qreal>(inner.height() - 2, 18), inner.width() - gap - textW);
 
     if (hasGlyph && hasCaption && inner.height() >= 36) {
         // Tall button: glyph above, caption below.
@@ -439,23 +445,19 @@ void paintButton(QPainter& p, const SkinButton& button, bool highlighted)
         p.setPen(textColour);
         p.drawText(QRectF(inner.left(), inner.bottom() - textH, inner.width(), textH), Qt::AlignCenter,
                    button.caption);
-    } else if (hasGlyph && hasCaption &&
-               qMin<qreal>(inner.height() - 2, 18) + 4 + fm.horizontalAdvance(button.caption) <=
-                   inner.width()) {
+    } else if (hasGlyph && hasCaption && sideBeside >= smallestGlyph) {
         // Low button: glyph left of the caption, centred together.
-        const qreal side = qMin<qreal>(inner.height() - 2, 18);
-        const qreal textW = fm.horizontalAdvance(button.caption);
-        const qreal total = side + 4 + textW;
+        const qreal total = sideBeside + gap + textW;
         const qreal x = inner.left() + (inner.width() - total) / 2;
-        paintGlyph(p, button.glyph, QRectF(x, inner.center().y() - side / 2, side, side), glyphColour);
+        paintGlyph(p, button.glyph, QRectF(x, inner.center().y() - sideBeside / 2, sideBeside, sideBeside),
+                   glyphColour);
         p.setPen(textColour);
-        p.drawText(QRectF(x + side + 4, inner.top(), textW + 2, inner.height()),
+        p.drawText(QRectF(x + sideBeside + gap, inner.top(), textW + 2, inner.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, button.caption);
     } else if (hasCaption) {
-        // No room for the glyph: the caption alone, narrowed if it must be.
-        p.setFont(fittedFont(font, button.caption, int(inner.width())));
+        // No room for the glyph: the caption alone, on two lines if it must.
         p.setPen(textColour);
-        p.drawText(inner, Qt::AlignCenter, button.caption);
+        p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, button.caption);
     } else if (hasGlyph) {
         const qreal side = qMin(inner.width(), inner.height()) - 2;
         paintGlyph(p, button.glyph,

@@ -5,6 +5,7 @@
 #include "ui/Skin.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +28,7 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     } else {
         m_line = new QLineEdit(this);
         layout->addWidget(m_line);
-        connect(m_line, &QLineEdit::textChanged, this, [this] { emit Change(); });
+        connect(m_line, &QLineEdit::textChanged, this, &TextBox::editorTextChanged);
     }
     editor()->installEventFilter(this);
     setFocusProxy(editor());
@@ -50,13 +51,71 @@ QWidget* TextBox::editor() const
 
 QString TextBox::text() const
 {
-    return m_line ? m_line->text() : m_multi->toPlainText();
+    return m_line ? m_text : m_multi->toPlainText();
+}
+
+QString TextBox::shownText(const QString& text) const
+{
+    // One mark per character, so places in the shown text are places in the text.
+    const QFontMetrics metrics(font());
+    auto mark = [&metrics](char32_t picture) {
+        return metrics.inFontUcs4(picture) ? QChar(picture) : QChar(0xb7);
+    };
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = mark(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = mark(0x2421);
+    }
+    return shown;
+}
+
+void TextBox::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Another font may draw other marks.
+    if (event->type() == QEvent::FontChange && m_line && m_line->text() != shownText(m_text)) {
+        const int caret = m_line->cursorPosition();
+        m_setting = true;
+        m_line->setText(shownText(m_text));
+        m_setting = false;
+        m_line->setCursorPosition(caret);
+    }
+}
+
+void TextBox::editorTextChanged(const QString& shown)
+{
+    if (!m_setting) {
+        // The user edited what is shown: the same edit goes into the text, the characters
+        // before and after the edited span keeping what they stand for.
+        const qsizetype oldLength = m_shown.size();
+        const qsizetype newLength = shown.size();
+        qsizetype head = 0;
+        while (head < oldLength && head < newLength && m_shown.at(head) == shown.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < oldLength - head && tail < newLength - head &&
+               m_shown.at(oldLength - 1 - tail) == shown.at(newLength - 1 - tail))
+            ++tail;
+        m_text = m_text.left(head) + shown.mid(head, newLength - head - tail) + m_text.right(tail);
+    }
+    m_shown = shown;
+    emit Change();
 }
 
 void TextBox::setText(const QString& text)
 {
     if (m_line) {
-        m_line->setText(text);
+        const bool changed = m_text != text;
+        m_text = text;
+        m_setting = true;
+        const QString shown = shownText(text);
+        if (m_line->text() != shown)
+            m_line->setText(shown);
+        else if (changed)
+            emit Change(); // only what a picture stands for changed: the editor sees no change
+        m_setting = false;
         m_line->setCursorPosition(0);
     } else {
         m_multi->setPlainText(text);

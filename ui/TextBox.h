@@ -16,8 +16,13 @@ public:
     explicit TextBox(QWidget* parent = nullptr, bool multiLine = false);
     TextBox(QWidget* parent, const QRect& place, bool multiLine = false);
 
+    // The text itself. A single-line box shows each control character in it (a Backspace
+    // appended by a key handler, say) as a visible mark: its control picture where the box's
+    // font has one, else a middle dot. The text keeps the character.
     QString text() const;
     void setText(const QString& text);
+    // What a single-line box shows for `text`.
+    QString shownText(const QString& text) const;
     bool isMultiLine() const { return m_multi != nullptr; }
     // The user cannot type, but the program can still set the text.
     void setReadOnly(bool on);
@@ -42,9 +47,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void editorTextChanged(const QString& shown);
+
     QLineEdit* m_line = nullptr;
+    QString m_text;  // single-line: the text itself
+    QString m_shown; // and what its editor holds
+    bool m_setting = false;
     QPlainTextEdit* m_multi = nullptr;
 };
 

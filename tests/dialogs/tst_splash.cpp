@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScreen>
 
 using namespace dialogstest;
 
@@ -29,6 +30,8 @@ private slots:
     void presentMeansAFileOfAnyAttributeAndAnyCase();
     void tickDuringMessageBoxDoesNotRepeatTheStep();
     void secondCopyIsRefused();
+    void eachStepIsOnScreenBeforeWhatFollows_data();
+    void eachStepIsOnScreenBeforeWhatFollows();
 
 private:
     FrmSplash* start();
@@ -266,6 +269,104 @@ void TestSplash::secondCopyIsRefused()
     QVERIFY(!ui::isLoaded<Frmintro1>());
     QVERIFY(!splash->Timer1.isEnabled());
     QVERIFY(!splash->Timer2.isEnabled());
+}
+
+namespace
+{
+
+// Runs `onFirst` at the first event that reaches an object of class `className`: for a
+// window, the moment it starts to be made.
+class FirstEventOf : public QObject
+{
+public:
+    FirstEventOf(const char* className, std::function<void()> onFirst)
+        : m_className(className), m_onFirst(std::move(onFirst))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && watched->inherits(m_className)) {
+            m_seen = true;
+            m_onFirst();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const char* m_className;
+    std::function<void()> m_onFirst;
+    bool m_seen = false;
+};
+
+} // namespace
+
+void TestSplash::eachStepIsOnScreenBeforeWhatFollows_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QByteArray>("followedBy"); // a window's class, or empty for a message box
+    QTest::newRow("first use: step 1 before the wizard")
+        << QByteArray("[General]\r\nStartup=0\r\n") << QString() << 1 << QByteArray("Frmintro1");
+    QTest::newRow("a check's status before its message box")
+        << QByteArray("[General]\r\nStartup=1\r\n") << QStringLiteral("pallox.exe") << 2 << QByteArray();
+    QTest::newRow("step 3 before the main window loads")
+        << QByteArray("[General]\r\nStartup=1\r\n") << QString() << 3 << QByteArray("frmMain");
+}
+
+// What the window's buffer holds (what the screen shows) when the next thing starts, against
+// what the window would paint now: the status line and the three boxes must already be there.
+void TestSplash::eachStepIsOnScreenBeforeWhatFollows()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, missing);
+    QFETCH(int, step);
+    QFETCH(QByteArray, followedBy);
+    m_fx->writeIni(ini);
+    if (!missing.isEmpty())
+        QVERIFY(m_fx->folder.removeFile(missing));
+    FrmSplash* splash = start();
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    QCoreApplication::processEvents();
+
+    QImage shown;
+    QImage wanted;
+    QString status;
+    auto capture = [&] {
+        shown = splash->screen()->grabWindow(splash->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        wanted = splash->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        status = splash->lbltxt->caption();
+    };
+    std::unique_ptr<FirstEventOf> hook;
+    if (followedBy.isEmpty())
+        m_fx->boxes.setOnShow([&](const ui::MessageBoxRecord&) {
+            if (shown.isNull())
+                capture();
+        });
+    else
+        hook = std::make_unique<FirstEventOf>(followedBy.constData(), capture);
+
+    ui::Timer* timers[] = {&splash->Timer1, &splash->Timer2, &splash->Timer3};
+    for (int i = 0; i < step; ++i) {
+        QVERIFY(tick(*timers[i]));
+        // A second lies between two steps: the window paints what it was given.
+        if (i + 1 < step)
+            QCoreApplication::processEvents();
+    }
+    QVERIFY2(!shown.isNull(), "nothing followed the step");
+    QCOMPARE(shown.size(), wanted.size());
+    const QRect places[] = {splash->lbltxt->geometry(), splash->vide1->geometry(), splash->Vide2->geometry(),
+                            splash->Vide3->geometry()};
+    for (const QRect& place : places)
+        QVERIFY2(shown.copy(place) == wanted.copy(place),
+                 qPrintable(QStringLiteral("(%1, %2) does not show \"%3\" yet")
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(status)));
 }
 
 int main(int argc, char** argv)

@@ -33,6 +33,8 @@ private slots:
     void enterWithEmptyBoxSavesTheEmptyText();
     void letterWhileGraphHasFocusIsAppendedAndStops();
     void letterInTheBoxStopsAndEditsOnce();
+    void controlKeyAppendedToTheBoxShows_data();
+    void controlKeyAppendedToTheBoxShows();
 
 private:
     void loadWindow();
@@ -277,6 +279,48 @@ void TstFrmMain::letterInTheBoxStopsAndEditsOnce()
     m_win->resumePing();
     QCOMPARE(m_echoes.calls, 1);
     QCOMPARE(m_win->txtIP->text(), QStringLiteral("exempleb"));
+}
+
+void TstFrmMain::controlKeyAppendedToTheBoxShows_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QChar>("character");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QChar(8);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << QChar(27);
+}
+
+// Typed while the box lacks the focus, a control key is appended to the address; the box must
+// not look as if it held the clean address, since every echo to it now fails.
+void TstFrmMain::controlKeyAppendedToTheBoxShows()
+{
+    QFETCH(int, key);
+    QFETCH(QChar, character);
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
+    const QString clean = QStringLiteral("exemple");
+    m_win->txtIP->setText(clean);
+    QTest::mouseClick(m_win->pctGraph, Qt::LeftButton, {}, QPoint(100, 50));
+    QVERIFY(!m_win->bIPFocus);
+    QTest::keyClick(m_win->pctGraph, Qt::Key(key));
+    QCOMPARE(m_win->txtIP->text(), clean + character);
+    // The text's ink: a centred text merely moved by an unseen character looks the same.
+    auto inkWidth = [this] {
+        const QImage box = m_win->txtIP->grab().toImage();
+        QRect ink;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                if (qGray(box.pixel(x, y)) < 160)
+                    ink |= QRect(x, y, 1, 1);
+        return ink.width();
+    };
+    const int marked = inkWidth();
+
+    m_win->txtIP->setText(clean);
+    const int plain = inkWidth();
+    QVERIFY2(marked >= plain + 4,
+             qPrintable(
+                 QStringLiteral("%1 pixels of text with the character, %2 without").arg(marked).arg(plain)));
 }
 
 QTEST_MAIN(TstFrmMain)

@@ -18,6 +18,8 @@ private slots:
     void stepAndRounding();
     void valueAboveTheTopLeavesTheGraph();
     void scrollAtTheLastPoint();
+    void scrollMovesTheGraphOneStep_data();
+    void scrollMovesTheGraphOneStep();
     void restartAfterLoadPictures();
     void scaleLabels();
     void unusableParametersKeepTheGraphUsable_data();
@@ -104,6 +106,62 @@ void TstPingGraph::scrollAtTheLastPoint()
     QCOMPARE(px(342, 94), kRed);
     QCOMPARE(px(344, 159), kPink); // the new segment, in the new pen
     QCOMPARE(graph().LastY, 94);
+}
+
+void TstPingGraph::scrollMovesTheGraphOneStep_data()
+{
+    QTest::addColumn<int>("nbPing");
+    QTest::addColumn<int>("shift"); // round(350 / nbPing)
+    QTest::addColumn<int>("start"); // where the new segment starts
+    QTest::addColumn<int>("end");   // its end pixel, left out
+    // The last point is at x = round((nbPing - 1) * StepX); the segment goes from
+    // round(x - 2 StepX - 1) to round(x - StepX), halves to even.
+    QTest::newRow("30 per page") << 30 << 12 << 314 << 326;
+    QTest::newRow("100 per page") << 100 << 4 << 338 << 342;
+    QTest::newRow("150 per page") << 150 << 2 << 342 << 346;
+    QTest::newRow("200 per page") << 200 << 2 << 344 << 346;
+    QTest::newRow("500 per page") << 500 << 1 << 347 << 348;
+}
+
+// A flat curve, then points in new pens: each scroll must show the graph as it stood moved
+// left by one step, the buffer's right strip behind it, and the new segment exactly in place.
+void TstPingGraph::scrollMovesTheGraphOneStep()
+{
+    QFETCH(int, nbPing);
+    QFETCH(int, shift);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    m_fix->scale = {nbPing, 0, 240};
+    graph().InitParams();
+    graph().LoadPictures();
+    plot(nbPing - 1, 100, kPink);
+    const int row = 94;
+
+    for (const QRgb pen : {kRed, kYellow}) {
+        // Copies: the pictures move their pixels in place.
+        const QImage before = graph().pctGraph->image().copy();
+        const QImage buffer = graph().pctTmp->image().copy();
+        plot(1, 100, pen);
+        QCOMPARE(graph().PointCount, nbPing - 1);
+        const QImage& after = graph().pctGraph->image();
+        const int width = after.width() - shift;
+        int wrong = 0;
+        QString first;
+        // The buffer is one row shorter than the graph: its rows are the ones the scroll sets.
+        for (int y = 0; y < buffer.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                QRgb want = x < width ? before.pixel(x + shift, y) : buffer.pixel(x, y);
+                if (y == row && x >= start && x < end)
+                    want = pen;
+                if ((after.pixel(x, y) & 0xffffff) != (want & 0xffffff)) {
+                    if (wrong++ == 0)
+                        first = QStringLiteral("(%1, %2)").arg(x).arg(y);
+                }
+            }
+        }
+        QVERIFY2(wrong == 0,
+                 qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(wrong).arg(first)));
+    }
 }
 
 void TstPingGraph::restartAfterLoadPictures()

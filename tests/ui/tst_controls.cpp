@@ -1,6 +1,8 @@
 #include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/Fonts.h"
 #include "ui/Label.h"
 #include "ui/PaintTarget.h"
 #include "ui/PictureBox.h"
@@ -334,6 +336,86 @@ private slots:
         });
         QTest::keyClicks(box.editor(), typed);
         QCOMPARE(box.text(), expected);
+    }
+
+    // A single-line box shows control characters as pictures; editing around them changes
+    // the text itself, the characters kept as they are.
+    void textBoxEditsAroundControlCharacters_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("typed"); // "<" stands for Backspace
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed after a Backspace character") << u"ab\bc"_s << 4 << u"x"_s << u"ab\bcx"_s;
+        QTest::newRow("typed before an Escape character") << u"a\x1b"_s << 1 << u"z"_s << u"az\x1b"_s;
+        QTest::newRow("erasing the character itself") << u"ab\b"_s << 3 << u"<"_s << u"ab"_s;
+        QTest::newRow("erasing next to it") << u"a\tb"_s << 1 << u"<"_s << u"\tb"_s;
+        QTest::newRow("a typed picture stays a picture") << u"a\b"_s << 2 << u"\u2408"_s << u"a\b\u2408"_s;
+        QTest::newRow("a typed middle dot stays a dot") << u"a\b"_s << 2 << u"\u00b7"_s << u"a\b\u00b7"_s;
+    }
+
+    void textBoxEditsAroundControlCharacters()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        ui::TextBox box(nullptr, QRect(0, 0, 200, 20));
+        int changes = 0;
+        connect(&box, &ui::TextBox::Change, this, [&] { ++changes; });
+        box.setText(start);
+        QCOMPARE(box.text(), start);
+        auto* line = qobject_cast<QLineEdit*>(box.editor());
+        QVERIFY(line);
+        QCOMPARE(line->text(), box.shownText(start));
+        line->setCursorPosition(caret);
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(line, Qt::Key_Backspace);
+            else
+                QTest::sendKeyEvent(QTest::KeyAction::Click, line, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(line->text(), box.shownText(expected));
+        QCOMPARE(changes, 1 + int(typed.size()));
+    }
+
+    // A command button's caption in its own font: on one line when it fits between the
+    // margins (an access key's "&" takes no room), on two when it does not, never cut.
+    void commandButtonCaptionLines_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("extra"); // width beyond the shown caption's and the margins
+        QTest::addColumn<int>("lines");
+        QTest::newRow("access key, just room") << u"&System Info..."_s << 0 << 1;
+        QTest::newRow("plain, just room") << u"Annuler"_s << 0 << 1;
+        QTest::newRow("one pixel short") << u"Paramètres par défaut"_s << -1 << 2;
+        QTest::newRow("access key, short") << u"&Recommencer le test"_s << -10 << 2;
+    }
+
+    void commandButtonCaptionLines()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, extra);
+        QFETCH(int, lines);
+        const QFont font = ui::defaultFont();
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(QString(caption).remove(u'&')) + 8 + extra;
+        QWidget back;
+        back.resize(width + 20, 60);
+        ui::CommandButton button(&back, QRect(10, 10, width, 36), caption);
+        const QImage with = back.grab().toImage();
+        button.setCaption(QString());
+        const QImage bare = back.grab().toImage();
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != bare.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(QRect(14, 10, width - 8, 36).contains(ink));
+        const int shownLines = ink.height() > metrics.height() ? 2 : 1;
+        QCOMPARE(shownLines, lines);
     }
 
     void enterReachesKeyPressAs13()

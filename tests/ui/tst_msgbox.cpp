@@ -21,6 +21,7 @@ struct BoxPresser {
     QString seenText;
     QStringList seenButtons;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    int seenWidth = 0;
     bool pressed = false;
 
     void arm()
@@ -37,6 +38,7 @@ struct BoxPresser {
         seenTitle = box->windowTitle();
         seenText = box->text();
         seenIcon = box->icon();
+        seenWidth = box->width();
         for (QAbstractButton* b : box->buttons())
             seenButtons << b->text();
         for (QAbstractButton* b : box->buttons()) {
@@ -131,6 +133,43 @@ private slots:
         QCOMPARE(presser.seenText, u"Continuer ?"_s);
         QCOMPARE(presser.seenIcon, QMessageBox::Question);
         QCOMPARE(presser.seenButtons, (QStringList{u"&Oui"_s, u"&Non"_s}));
+    }
+
+    // A box with a short text is as wide as its title needs in a title bar: the title in a
+    // bold face of the application's size, beside the window's icon and three buttons about
+    // as wide as the bar is high.
+    void shortBoxKeepsItsTitleWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("press");
+        QTest::newRow("updater") << u"Norvane Live Update"_s << u"Erreur"_s
+                                 << (ui::mb::Critical | ui::mb::Foreground) << u"OK"_s;
+        QTest::newRow("updater question") << u"Norvane Live Update"_s << u"Installer ?"_s
+                                          << (ui::mb::YesNo | ui::mb::Question) << u"&Non"_s;
+        QTest::newRow("download test")
+            << u"Norvane - Test Download"_s << u"OK"_s << ui::mb::Information << u"OK"_s;
+        QTest::newRow("monitor") << u"Norvane"_s << u"x"_s << ui::mb::Information << u"OK"_s;
+    }
+
+    void shortBoxKeepsItsTitleWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(QString, press);
+        BoxPresser presser(press);
+        presser.arm();
+        ui::msgBox(text, style, title);
+        QVERIFY(presser.pressed);
+        QCOMPARE(presser.seenTitle, title);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int needed = metrics.horizontalAdvance(title) + 4 * (metrics.height() + 4);
+        QVERIFY2(presser.seenWidth >= needed,
+                 qPrintable(u"%1 wide, the title needs %2"_s.arg(presser.seenWidth).arg(needed)));
     }
 
     void realModalBoxInsideNestedWait()
