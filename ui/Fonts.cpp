@@ -1,6 +1,7 @@
 #include "ui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace ui
@@ -15,6 +16,21 @@ QFont defaultFont(qreal pointSize, bool bold)
     QFont f(family);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
+    return f;
+}
+
+QFont fittedFont(const QFont& font, const QString& text, int width, qreal minPointSize)
+{
+    QFont f = font;
+    if (QFontMetricsF(f).horizontalAdvance(text) <= width)
+        return f;
+    f.setStretch(QFont::Condensed);
+    for (qreal size = font.pointSizeF(); size >= minPointSize; size -= 0.25) {
+        f.setPointSizeF(size);
+        if (QFontMetricsF(f).horizontalAdvance(text) <= width)
+            return f;
+    }
+    f.setPointSizeF(minPointSize);
     return f;
 }
 
