@@ -87,7 +87,7 @@ void TstE2e::miseAJour()
     // Both labels now show the same version, the new one.
     QTRY_VERIFY_WITH_TIMEOUT((ecran = vnc.grab()).copy(label3) == ecran.copy(label4), 20000);
     QTRY_VERIFY(!QFileInfo::exists(dossier.filePath(u"Script.qsx"_s)));
-    QVERIFY(!QFileInfo::exists(dossier.filePath(u"version.txt.tmp"_s)));
+    QTRY_VERIFY(!QFileInfo::exists(dossier.filePath(u"version.txt.tmp"_s)));
     QCOMPARE(programme.state(), QProcess::Running);
     ecran.save(QDir(qEnvironmentVariable("NORVANE_TEST_OUTPUT")).filePath(u"update-e2e.png"_s));
 
