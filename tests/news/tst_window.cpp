@@ -179,7 +179,8 @@ void TestNewsWindow::unreachableSiteLeavesTheWindowOpen()
                              30000);
     QVERIFY(m_win->isVisible());
     QVERIFY(m_win->isFormLoaded());
-    QCOMPARE(m_win->WebBrowser1->url(), QUrl(FrmMain::newsAddress()));
+    // Still at the news address once the window's message has replaced the failed page.
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->WebBrowser1->url(), QUrl(FrmMain::newsAddress()), 10000);
 }
 
 void TestNewsWindow::unreachableSiteShowsAFrenchMessageThatFits()
