@@ -50,8 +50,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 
-} // namespace
-
+// A display (X11 or Wayland) or a platform the user chose.
 bool hasGraphicalSession()
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -59,6 +58,8 @@ bool hasGraphicalSession()
             return true;
     return false;
 }
+
+} // namespace
 
 bool prepareProgram(const QString& programName)
 {

@@ -13,9 +13,6 @@ namespace ui
 // Returns false when the program must end.
 bool prepareProgram(const QString& programName);
 
-// True when the environment names a display (X11 or Wayland) or a platform plugin.
-bool hasGraphicalSession();
-
 // Right after the application object is made. When it goes at the program's end, once the
 // toolkit has closed the windows and let go of the display, the process ends there with the
 // message loop's code: it does not wait for the toolkit's background work, such as a name
