@@ -6,6 +6,9 @@
 
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -16,6 +19,17 @@ constexpr QSize windowSize{407, 346};
 constexpr QRect browserPlace{8, 24, 393, 281};
 constexpr QRect titlePlace{0, 1, 407, 17};
 constexpr QRect fermerPlace{152, 310, 85, 26};
+
+// Shown in the view when the news page cannot be loaded, in place of the engine's own page.
+QString unavailablePage()
+{
+    return QStringLiteral(
+               "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+               "<body style=\"margin:0;height:100vh;overflow:hidden;display:flex;align-items:center;"
+               "justify-content:center;background:#000;color:#fff;font:13px Verdana,sans-serif;"
+               "text-align:center\"><p style=\"margin:0;max-width:300px\">%1</p></body></html>")
+        .arg(FrmMain::unavailableText());
+}
 
 ui::SkinLayout newsSkin()
 {
@@ -45,6 +59,13 @@ FrmMain::FrmMain() : m_skin(newsSkin())
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(browserPlace);
+    // A page that cannot be loaded gets our own French message, not the engine's page.
+    WebBrowser1->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(WebBrowser1->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                    showUnavailable();
+            });
 
     lbltitle = new ui::Label(this, titlePlace, QStringLiteral("News @Norvane"));
     lbltitle->setObjectName(QStringLiteral("lbltitle"));
@@ -65,6 +86,21 @@ FrmMain::~FrmMain() = default;
 QString FrmMain::newsAddress()
 {
     return QStringLiteral("http://") + platform::siteHost() + QStringLiteral("/news/b11/");
+}
+
+QString FrmMain::unavailableText()
+{
+    return QStringLiteral("Les nouvelles ne peuvent pas être affichées pour le moment.");
+}
+
+void FrmMain::showUnavailable()
+{
+    // Once: the message is the end of the road, never a reason to try the page again.
+    if (m_unavailableShown)
+        return;
+    m_unavailableShown = true;
+    // Kept at the news address, so that the view still says which page it stands for.
+    WebBrowser1->setHtml(unavailablePage(), QUrl(newsAddress()));
 }
 
 void FrmMain::Form_Load()

@@ -31,6 +31,8 @@ public:
 
     // The news page: the web site's host and "/news/b11/", behind the scheme the browser needs.
     static QString newsAddress();
+    // What the view shows when the news page cannot be loaded.
+    static QString unavailableText();
 
     const ui::SkinLayout& skinLook() const { return m_skin; }
 
@@ -44,6 +46,7 @@ protected:
 
 private:
     void startMove();
+    void showUnavailable();
 
     ui::SkinLayout m_skin;
     // The pointer's screen position at the title's last mouse event.
@@ -52,4 +55,5 @@ private:
     enum class Move { None, System, ByHand } m_move = Move::None;
     QPoint m_pressedAt;
     QPoint m_windowAtPress;
+    bool m_unavailableShown = false;
 };

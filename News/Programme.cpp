@@ -13,6 +13,10 @@ void ombrelPrepare()
     // The engine refuses to start its sandbox for root; anyone else keeps it.
     if (platform::runsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine logs its graphics and compositor hiccups on the terminal at every start;
+    // only its fatal errors are for the user. Flags of the user's own are left as they are.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
 }
 
 int ombrelMain()

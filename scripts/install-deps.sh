@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test, when missing.
+# Installs the Debian packages the project needs, when missing, by group:
+#   install-deps.sh run    what building and running the programs needs (scripts/run.sh)
+#   install-deps.sh test   that, and the tests' peers, their desktop and the benchmarks'
+#                          tools (scripts/test.sh); also what it does with no argument
 set -euo pipefail
 
-packages=(
-    # build
-    cmake ninja-build g++ pkg-config clang-format
+build=(
+    cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-webengine-dev
-    # run
+)
+run=(
     libqt6network6 libqt6widgets6 fonts-dejavu-core xdg-utils libcap2-bin
     libqt6webenginewidgets6 libqt6webenginecore6-bin libgl1-mesa-dri
-    # tests and their peers
+)
+test=(
+    clang-format
     libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
     # a desktop of the tests' own: X server, window manager, tray, and the tools that drive it
     xvfb openbox trayer xdotool x11-utils imagemagick
-    # benchmarks
-    hyperfine chromium
 )
+bench=(hyperfine chromium)
+
+group="${1:-test}"
+case "$group" in
+run) packages=("${build[@]}" "${run[@]}") ;;
+test) packages=("${build[@]}" "${run[@]}" "${test[@]}" "${bench[@]}") ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

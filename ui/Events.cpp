@@ -17,6 +17,7 @@ namespace
 {
 int g_depth = 0;
 bool g_execRunning = false;
+int g_exitCode = 0;
 
 struct OpenReleaseScope {
     quint64 firstSerial; // forms made from this one on
@@ -165,9 +166,14 @@ int exec()
     if (loadedForms().isEmpty())
         return 0;
     g_execRunning = true;
-    const int code = QCoreApplication::exec();
+    g_exitCode = QCoreApplication::exec();
     g_execRunning = false;
-    return code;
+    return g_exitCode;
+}
+
+int exitCode()
+{
+    return g_exitCode;
 }
 
 void endProgram(int code)

@@ -57,6 +57,9 @@ public:
 // endProgram is called, and at once when no form is loaded; returns the exit code.
 int exec();
 
+// The code the program's message loop ended with; 0 while it runs or when it never ran.
+int exitCode();
+
 // Ends the message loop with `code`, even if windows are still open.
 void endProgram(int code = 0);
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <QScreen>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using testsupport::EnvSetting;
@@ -30,6 +31,7 @@ private slots:
     void titleLabel();
     void asksForTheNewsPageAndShowsIt();
     void unreachableSiteLeavesTheWindowOpen();
+    void unreachableSiteShowsAFrenchMessageThatFits();
     void fermerEndsTheWindow();
 
 private:
@@ -171,10 +173,65 @@ void TestNewsWindow::unreachableSiteLeavesTheWindowOpen()
     QSignalSpy loaded(m_win->WebBrowser1, &QWebEngineView::loadFinished);
     m_win->load();
     m_win->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && !loaded.last().at(0).toBool(), 30000);
+    // The page's load fails; the window's own message may load after it.
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(loaded.cbegin(), loaded.cend(),
+                                         [](const QList<QVariant>& args) { return !args.at(0).toBool(); }),
+                             30000);
     QVERIFY(m_win->isVisible());
     QVERIFY(m_win->isFormLoaded());
-    QCOMPARE(m_win->WebBrowser1->url(), QUrl(FrmMain::newsAddress()));
+    // Still at the news address once the window's message has replaced the failed page.
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->WebBrowser1->url(), QUrl(FrmMain::newsAddress()), 10000);
+}
+
+void TestNewsWindow::unreachableSiteShowsAFrenchMessageThatFits()
+{
+    EnvSetting site("NORVANE_SITE_HOST", testsupport::closedLoopbackHost());
+    m_win = std::make_unique<FrmMain>();
+    m_win->load();
+    m_win->show();
+    QWebEnginePage* page = m_win->WebBrowser1->page();
+    // Answers come after the call returns: they go to a place that outlives it.
+    const auto text = std::make_shared<QString>();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            page->toPlainText([text](const QString& t) { *text = t; });
+            return text->simplified() ==
+                   QStringLiteral("Les nouvelles ne peuvent pas être affichées pour le moment.");
+        }(),
+        30000);
+
+    // Nothing runs over the view: no scrolling in either direction.
+    const auto fits = std::make_shared<QVariant>();
+    page->runJavaScript(QStringLiteral("document.documentElement.scrollWidth <= innerWidth && "
+                                       "document.documentElement.scrollHeight <= innerHeight"),
+                        [fits](const QVariant& v) { *fits = v; });
+    QTRY_VERIFY(fits->isValid());
+    QVERIFY(fits->toBool());
+
+    // On the screen: white text on black, whole inside the view's place, clear of its edges.
+    const QRect view = newstest::kBrowserPlace;
+    QImage shot;
+    QRect ink;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            shot = m_win->grab().toImage();
+            ink = QRect();
+            for (int y = view.top(); y <= view.bottom(); ++y)
+                for (int x = view.left(); x <= view.right(); ++x)
+                    if (shot.pixelColor(x, y).lightness() > 160)
+                        ink |= QRect(x, y, 1, 1);
+            return ink.width() > 100 && shot.pixelColor(view.topLeft() + QPoint(2, 2)) == QColor(Qt::black);
+        }(),
+        10000);
+    if (const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT"); !out.isEmpty() && QDir().mkpath(out))
+        shot.save(out + QStringLiteral("/news-unavailable.png"));
+    for (const QPoint p :
+         {view.topLeft() + QPoint(2, 2), view.bottomRight() - QPoint(2, 2),
+          QPoint(view.right() - 2, view.top() + 2), QPoint(view.left() + 2, view.bottom() - 2)})
+        QCOMPARE(shot.pixelColor(p), QColor(Qt::black));
+    QVERIFY2(view.adjusted(8, 8, -8, -8).contains(ink),
+             qPrintable(
+                 QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
 }
 
 void TestNewsWindow::fermerEndsTheWindow()
