@@ -63,7 +63,8 @@ QString InetTransfer::OpenURL(const QString& url, bool* ok)
         reply->abort();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!cut)
+    // An aborted reply (the deadline, the program's end) is closed and has nothing left to read.
+    if (!cut && reply->isOpen())
         take();
     const bool good = (cut || reply->error() == QNetworkReply::NoError) && status >= 200 && status < 300;
     reply->deleteLater();

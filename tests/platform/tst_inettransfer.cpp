@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -128,7 +129,9 @@ void TstInetTransfer::refusedPortFailsAtOnce()
 
 void TstInetTransfer::silentServerEndsAtTimeout()
 {
-    // Accepts the connection and never answers.
+    // Accepts the connection and never answers. The aborted reply is not read: that would
+    // only print the toolkit's warning on the user's terminal.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     platform::InetTransfer inet;
