@@ -20,6 +20,16 @@
 #include <QtTest>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime says how much it has handed out and not had back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer's allocator keeps freed blocks back for a while: resident memory then grows
+// with what was freed, and only the bytes in use tell what is kept.
+constexpr bool kResidentTellsGrowth = false;
+#else
+constexpr bool kResidentTellsGrowth = true;
+#endif
+
 // Long runs of the ping cycle, as a monitor left open for days sees them: the window is
 // activated again and again, notices, the about box and the options dialog open and close,
 // and neither the stack nor the memory may grow with it.
@@ -92,8 +102,12 @@ Usage usage()
     Usage u;
     u.rss = residentBytes();
     u.anonymous = anonymousResidentBytes();
+#ifdef __SANITIZE_ADDRESS__
+    u.heap = qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 allocator = mallinfo2();
     u.heap = qint64(allocator.uordblks + allocator.hblkhd);
+#endif
     u.widgets = QApplication::allWidgets().size();
     u.windows = QGuiApplication::allWindows().size();
     return u;
@@ -337,6 +351,8 @@ void TstPingCycleRounds::windowsClosedWhilePingingAreReleased()
     QCOMPARE(end.windows, warm.windows);
     QVERIFY2(end.heap - warm.heap < kGrowth,
              qPrintable(QStringLiteral("heap in use grew by %1").arg(megabytes(end.heap - warm.heap))));
+    if (!kResidentTellsGrowth)
+        return;
     QVERIFY2(end.anonymous - warm.anonymous < kGrowth,
              qPrintable(QStringLiteral("resident memory of its own grew by %1")
                             .arg(megabytes(end.anonymous - warm.anonymous))));
