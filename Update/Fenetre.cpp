@@ -15,13 +15,8 @@
 #include "ui/ProgressBar.h"
 #include "ui/TextBox.h"
 #include "Update/Chemins.h"
-#include "Update/EchecSysteme.h"
-#include "Update/ExecuteFichier.h"
-#include "Update/FichiersINI.h"
 #include "Update/Module.h"
-#include "Update/SupprimerRepertoire.h"
 
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
@@ -31,7 +26,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString Section = u"Vestrade Direct Update"_s;
 const QString CRLF = u"\r\n"_s;
 
 constexpr QRect placeLabel3{240, 32, 257, 17};
@@ -93,45 +87,6 @@ ui::Label* etiquette(QWidget* parent, const QRect& place, const QString& caption
     l->setWordWrap(false);
     l->setCaption(caption);
     return l;
-}
-
-bool numerique(const QString& texte)
-{
-    if (texte.isEmpty())
-        return false;
-    for (const QChar c : texte) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-// Whether `serveur` names a later version than `installee`: the dot-separated parts
-// compared as whole numbers, one by one; a missing part counts as 0.
-bool plusRecente(const QString& serveur, const QString& installee)
-{
-    const QStringList a = serveur.split(u'.'), b = installee.split(u'.');
-    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
-        QString x = i < a.size() ? a.at(i) : QString(), y = i < b.size() ? b.at(i) : QString();
-        // Digits only here: compared by length once leading zeros are gone, then by text,
-        // so no length of number overflows.
-        while (x.startsWith(u'0'))
-            x.remove(0, 1);
-        while (y.startsWith(u'0'))
-            y.remove(0, 1);
-        if (x.size() != y.size())
-            return x.size() > y.size();
-        if (x != y)
-            return x > y;
-    }
-    return false;
-}
-
-bool existe(const QString& chemin)
-{
-    // Folders and files, not hidden ones: what the scripts' existence tests see.
-    return platform::fileExists(chemin,
-                                platform::AttrNormal | platform::AttrReadOnly | platform::AttrDirectory);
 }
 
 bool fichierExiste(const QString& chemin)
@@ -230,19 +185,21 @@ void Fenêtre::Form_Load()
 
 void Fenêtre::Form_Unload(int& cancel)
 {
-    if (Terminé == 0)
+    if (!Terminé)
         cancel = 1;
 }
 
 void Fenêtre::SéquenceChargement()
 {
-    Terminé = 1;
-    Arrêt = 0;
-    CheminApp = platform::programFolder();
-    while (CheminApp.size() > 1 && (CheminApp.endsWith(u'/') || CheminApp.endsWith(u'\\')))
-        CheminApp.chop(1);
+    Interpréteur& script = m_interpréteur;
+    Terminé = true;
+    script.Arrêt = false;
+    script.CheminApp = platform::programFolder();
+    while (script.CheminApp.size() > 1 &&
+           (script.CheminApp.endsWith(u'/') || script.CheminApp.endsWith(u'\\')))
+        script.CheminApp.chop(1);
 
-    const QString langue = cheminNatif(CheminApp + u'\\' + NomProgramme() + u".lng"_s);
+    const QString langue = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".lng"_s);
     if (!fichierExiste(langue)) {
         boîte(u"Error :"_s + CRLF + CRLF + u"Can not find the language file."_s + CRLF + CRLF + CRLF +
                   u"Please contact technical support of software."_s,
@@ -250,106 +207,109 @@ void Fenêtre::SéquenceChargement()
         unload();
         return;
     }
-    const QString configuration = cheminNatif(CheminApp + u'\\' + NomProgramme() + u".cfg"_s);
+    const QString configuration = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".cfg"_s);
     if (!fichierExiste(configuration)) {
         boîte(texte(u"ConfigurationFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return;
     }
-    sansPanne([&] {
-        ChargeFichier(configuration, Text1);
-        InterprèteScript();
+    script.sansPanne([&] {
+        ChargeFichier(configuration, script.Text1);
+        script.InterprèteScript();
     });
 
-    setCaption(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, Titre));
-    metJournal(texte(u"WelcomeMessage"_s).replace(u"%CRLF%"_s, CRLF).replace(u"%TITLE%"_s, Titre));
+    setCaption(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre));
+    metJournal(texte(u"WelcomeMessage"_s).replace(u"%CRLF%"_s, CRLF).replace(u"%TITLE%"_s, script.Titre));
     ProgressBar1->setToolTip(texte(u"ProgressionBar"_s));
-    Text1.clear();
+    script.Text1.clear();
 
-    Echec = 0;
-    MajTrouvée = 0;
-    Terminé = 0;
-    if (!parcourtInfos(&Fenêtre::InterprèteScript2))
+    script.Echec = false;
+    script.MajTrouvée = false;
+    Terminé = false;
+    if (!parcourtInfos(&Interpréteur::InterprèteScript2))
         return;
     if (Label4->caption().isEmpty())
         Label4->setCaption(Label3->caption());
-    if (Arrêt == 1) {
+    if (script.Arrêt) {
         supprimeCopie();
-        Terminé = 1;
+        Terminé = true;
         unload();
         return;
     }
     supprimeCopie();
     ajouteJournal(
-        texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
-    Terminé = 1;
+        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+    Terminé = true;
     activeBoutons(true);
 }
 
-// The version file read, then the server's information file fetched and read, each through
-// `interprète`. False when the window is done with (a missing version file unloads it, a
+// The version file read, then the server's information file fetched and read, each by
+// `lecteur`. False when the window is done with (a missing version file unloads it, a
 // failed fetch leaves it idle).
-bool Fenêtre::parcourtInfos(void (Fenêtre::*interprète)())
+bool Fenêtre::parcourtInfos(void (Interpréteur::*lecteur)())
 {
-    const QString version = cheminNatif(FichierVersion);
+    Interpréteur& script = m_interpréteur;
+    const QString version = cheminNatif(script.FichierVersion);
     if (!fichierExiste(version)) {
-        Terminé = 1;
+        Terminé = true;
         boîte(texte(u"VersionFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return false;
     }
-    sansPanne([&] {
-        ChargeFichier(version, Text1);
-        (this->*interprète)();
+    script.sansPanne([&] {
+        ChargeFichier(version, script.Text1);
+        (script.*lecteur)();
     });
 
     metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
     ui::doEvents();
-    if (!TéléchargeFichier(AdresseInfos, cheminNatif(FichierVersion + u".tmp"_s))) {
+    if (!TéléchargeFichier(script.AdresseInfos, cheminNatif(script.FichierVersion + u".tmp"_s))) {
         ajouteJournal(texte(u"UdpateInformationsFileErrorMessage"_s).replace(u"%CRLF%"_s, CRLF));
-        Terminé = 1;
+        Terminé = true;
         activeBoutons(true);
         return false;
     }
     ajouteJournal(texte(u"UpdateInformationsFileFoundAndDownloadedMessage"_s));
     ui::doEvents();
-    sansPanne([&] {
-        ChargeFichier(cheminNatif(FichierVersion + u".tmp"_s), Text1);
+    script.sansPanne([&] {
+        ChargeFichier(cheminNatif(script.FichierVersion + u".tmp"_s), script.Text1);
         ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
         ui::doEvents();
-        (this->*interprète)();
+        (script.*lecteur)();
     });
     return true;
 }
 
 void Fenêtre::Command1_Click()
 {
-    Text1.clear();
-    Echec = 0;
-    MajTrouvée = 0;
-    Terminé = 0;
+    Interpréteur& script = m_interpréteur;
+    script.Text1.clear();
+    script.Echec = false;
+    script.MajTrouvée = false;
+    Terminé = false;
     activeBoutons(false);
-    if (!parcourtInfos(&Fenêtre::InterprèteScript))
+    if (!parcourtInfos(&Interpréteur::InterprèteScript))
         return;
-    if (Arrêt == 1) {
+    if (script.Arrêt) {
         supprimeCopie();
-        Terminé = 1;
+        Terminé = true;
         unload();
         return;
     }
     supprimeCopie(); // a re-check has already deleted it
-    if (MajTrouvée == 0)
+    if (!script.MajTrouvée)
         ajouteJournal(texte(u"NoUpdateAvailableMessage"_s));
     ajouteJournal(
-        texte(Echec == 0 ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
-    Terminé = 1;
+        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+    Terminé = true;
     activeBoutons(true);
 }
 
 void Fenêtre::Command2_Click()
 {
-    const QString moniteur = cheminNatif(CheminApp + u'\\' + programFiles::Monitor.toString());
-    platform::startProgram(moniteur, {}, CheminApp);
+    const QString& dossier = m_interpréteur.CheminApp;
+    const QString moniteur = cheminNatif(dossier + u'\\' + programFiles::Monitor.toString());
+    platform::startProgram(moniteur, {}, dossier);
     unload();
 }
 
@@ -373,16 +333,49 @@ bool Fenêtre::TéléchargeFichier(const QString& url, const QString& cible)
     return true;
 }
 
+// ---- what the interpreter shows and asks ----------------------------------------------
+
+void Fenêtre::ajouteJournal(const QString& message)
+{
+    metJournal(m_journal + CRLF + message);
+}
+
+void Fenêtre::montreVersionInstallée(const QString& version)
+{
+    Label3->setCaption(version);
+}
+
+void Fenêtre::montreVersionDisponible(const QString& version)
+{
+    Label4->setCaption(version);
+}
+
+void Fenêtre::montre(const QString& texte, Boîte genre)
+{
+    boîte(texte, (genre == Boîte::Erreur ? ui::mb::Critical : ui::mb::Information) | ui::mb::Ok);
+}
+
+bool Fenêtre::demande(const QString& question)
+{
+    return ui::msgBox(question, ui::mb::YesNo | ui::mb::Question | ui::mb::Foreground, titreBoites()) ==
+           ui::MsgAnswer::Yes;
+}
+
+void Fenêtre::laisseVivre()
+{
+    ui::doEvents();
+}
+
+void Fenêtre::revérifie()
+{
+    SéquenceChargement();
+}
+
 // ---- helpers ---------------------------------------------------------------------------
 
 QString Fenêtre::texte(const QString& cle) const
 {
-    return LitValeurINI(cheminNatif(CheminApp + u'\\' + NomProgramme() + u".lng"_s), Section, cle);
-}
-
-QString Fenêtre::cheminScript(const QString& argument) const
-{
-    return argument.startsWith(u'\\') ? CheminApp + argument : argument;
+    return m_interpréteur.texte(cle);
 }
 
 void Fenêtre::metJournal(const QString& texte)
@@ -393,23 +386,9 @@ void Fenêtre::metJournal(const QString& texte)
     Text2->setText(affiche);
 }
 
-void Fenêtre::ajouteJournal(const QString& message)
-{
-    metJournal(m_journal + CRLF + message);
-}
-
 void Fenêtre::boîte(const QString& texte, int style)
 {
     ui::msgBox(texte, style | ui::mb::Foreground, titreBoites());
-}
-
-void Fenêtre::erreurGénérique(const QString& erreur, const QString& ligne)
-{
-    QString message = texte(u"GenericErrorDialog"_s);
-    message.replace(u"%CRLF%"_s, CRLF);
-    message.replace(u"%ERROR%"_s, erreur);
-    message.replace(u"%CML%"_s, ligne);
-    boîte(message, ui::mb::Critical | ui::mb::Ok);
 }
 
 void Fenêtre::activeBoutons(bool on)
@@ -420,273 +399,7 @@ void Fenêtre::activeBoutons(bool on)
 
 void Fenêtre::supprimeCopie()
 {
-    const QString copie = cheminNatif(FichierVersion + u".tmp"_s);
+    const QString copie = cheminNatif(m_interpréteur.FichierVersion + u".tmp"_s);
     if (!copie.isEmpty())
         platform::removeEntry(copie);
-}
-
-void Fenêtre::sansPanne(const std::function<void()>& etape)
-{
-    try {
-        etape();
-    } catch (const EchecSysteme& e) {
-        MajTrouvée = 1;
-        Echec = 1;
-        erreurGénérique(e.description, QString());
-    }
-}
-
-// ---- the script language -----------------------------------------------------------------
-
-void Fenêtre::ExtraitChamp(QString& texte, QString& champ)
-{
-    const qsizetype fin = texte.indexOf(u';');
-    if (fin < 0) {
-        champ += texte;
-        texte.clear();
-        return;
-    }
-    champ += texte.left(fin);
-    texte.remove(0, fin);
-}
-
-QString Fenêtre::lireLigne()
-{
-    const qsizetype cr = Text1.indexOf(u'\r');
-    QString ligne = cr < 0 ? Text1 : Text1.left(cr);
-    // The CR and the character after it, normally LF.
-    Text1.remove(0, cr < 0 ? Text1.size() : cr + 2);
-    return ligne;
-}
-
-void Fenêtre::InterprèteScript2()
-{
-    interprète(false);
-}
-
-void Fenêtre::InterprèteScript()
-{
-    interprète(true);
-}
-
-void Fenêtre::interprète(bool complet)
-{
-    bool capture = false;
-    QString ligne;
-    try {
-        while (!Text1.isEmpty()) {
-            ligne = lireLigne();
-            if (ligne.isEmpty())
-                continue;
-            if (!complet) {
-                const QString nom = ligne.left(3), argument = ligne.mid(4);
-                if (nom == u"ADR")
-                    AdresseInfos = argument;
-                else if (nom == u"LOC")
-                    FichierVersion = cheminScript(argument);
-                else if (nom == u"TIT")
-                    Titre = argument;
-                else if (nom == u"VER") {
-                    VersionLocale = argument;
-                    m_versionInstallée = argument;
-                    Label3->setCaption(argument);
-                } else if (nom == u"CMV")
-                    scanCMV(argument);
-                continue;
-            }
-            const QString nom = ligne.left(3);
-            if (nom == u"CMV" || nom == u"MKD" || nom == u"RMD" || nom == u"DEL" || nom == u"DWN")
-                capture = true;
-            if (!commande(ligne, capture))
-                return;
-        }
-    } catch (const EchecSysteme& e) {
-        if (!capture)
-            throw;
-        MajTrouvée = 1;
-        Echec = 1;
-        erreurGénérique(e.description, ligne);
-    }
-}
-
-void Fenêtre::scanCMV(const QString& argument)
-{
-    // A line without its separators shows nothing.
-    QString reste = argument, version;
-    ExtraitChamp(reste, version);
-    if (reste.count(u';') < 2)
-        return;
-    Label4->setCaption(version);
-    VersionLocale.remove(u'.');
-    if (!numerique(VersionLocale)) {
-        MajTrouvée = 1;
-        Echec = 1;
-    }
-}
-
-bool Fenêtre::commande(const QString& ligne, bool capture)
-{
-    const QString nom = ligne.left(3);
-    // A line of three characters has no argument: reading it fails where failures are caught.
-    auto argument = [&ligne, capture] {
-        if (ligne.size() < 4 && capture)
-            throw EchecSysteme{u"Argument absent"_s};
-        return ligne.mid(4);
-    };
-    auto echec = [this, &ligne](const QString& cle) {
-        MajTrouvée = 1;
-        Echec = 1;
-        erreurGénérique(texte(cle), ligne);
-        return false;
-    };
-
-    if (nom == u"ADR") {
-        AdresseInfos = argument();
-    } else if (nom == u"LOC") {
-        FichierVersion = cheminScript(argument());
-    } else if (nom == u"TIT") {
-        Titre = argument();
-    } else if (nom == u"VER") {
-        VersionLocale = argument();
-        m_versionInstallée = VersionLocale;
-    } else if (nom == u"CMV") {
-        return commandeCMV(ligne, argument());
-    } else if (nom == u"OFF") {
-        Arrêt = 1;
-        return false;
-    } else if (nom == u"MKD") {
-        const QString chemin = cheminNatif(cheminScript(argument()));
-        if (!existe(chemin)) {
-            ajouteJournal(texte(u"CreateDirectory"_s));
-            ui::doEvents();
-            if (chemin.isEmpty() || !QDir().mkdir(chemin))
-                throw EchecSysteme{u"Le dossier ne peut pas être créé : "_s + chemin};
-            ajouteJournal(texte(u"DirectoryCreated"_s));
-        }
-    } else if (nom == u"RMD") {
-        const QString chemin = cheminNatif(cheminScript(argument()));
-        if (existe(chemin)) {
-            ajouteJournal(texte(u"DeleteMessage"_s));
-            ui::doEvents();
-            if (!QDir().rmdir(chemin))
-                throw EchecSysteme{u"Le dossier ne peut pas être supprimé : "_s + chemin};
-            ajouteJournal(texte(u"EndDeleteMessage"_s));
-        }
-    } else if (nom == u"EXE") {
-        QString ligneCommande = argument();
-        const bool attente = ligneCommande.startsWith(u"WAIT:"_s);
-        if (attente)
-            ligneCommande.remove(0, 5);
-        if (!LanceProgramme(cheminScript(ligneCommande), attente, 1))
-            return echec(u"LaunchError"_s);
-    } else if (nom == u"ERD") {
-        QString dossier = argument();
-        if (!dossier.endsWith(u'\\'))
-            dossier += u'\\';
-        const QString chemin = cheminNatif(cheminScript(dossier));
-        if (existe(chemin)) {
-            ajouteJournal(texte(u"DeleteMessage"_s));
-            ui::doEvents();
-            if (!EffaceRépertoire(chemin))
-                return echec(u"EraseDirectoryError"_s);
-            ajouteJournal(texte(u"EndDeleteMessage"_s));
-        }
-    } else if (nom == u"DEL") {
-        const QString chemin = cheminNatif(cheminScript(argument()));
-        if (platform::fileExists(chemin, platform::AttrNormal | platform::AttrReadOnly |
-                                             platform::AttrHidden | platform::AttrSystem)) {
-            ajouteJournal(texte(u"DeleteMessage"_s));
-            ui::doEvents();
-            QFile::setPermissions(chemin, QFile::permissions(chemin) | QFile::ReadOwner | QFile::WriteOwner);
-            if (!QFile::remove(chemin))
-                throw EchecSysteme{u"Le fichier ne peut pas être supprimé : "_s + chemin};
-            ajouteJournal(texte(u"EndDeleteMessage"_s));
-        }
-    } else if (nom == u"MSG") {
-        boîte(argument().replace(u"%CRLF%"_s, CRLF), ui::mb::Information | ui::mb::Ok);
-    } else if (nom == u"DWN") {
-        QString reste = argument(), url, cible;
-        ExtraitChamp(reste, url);
-        if (reste.isEmpty())
-            throw EchecSysteme{u"Champ absent"_s};
-        reste.remove(0, 1);
-        ExtraitChamp(reste, cible);
-        ajouteJournal(texte(u"DownloadMessage"_s).replace(u"%CRLF%"_s, CRLF));
-        ui::doEvents();
-        if (!TéléchargeFichier(url, cheminNatif(cheminScript(cible))))
-            return echec(u"DownloadError"_s);
-        ajouteJournal(texte(u"EndDownloadMessage"_s));
-    } else {
-        return echec(u"UnknownCommand"_s);
-    }
-    return true;
-}
-
-bool Fenêtre::commandeCMV(const QString& ligne, const QString& argument)
-{
-    QString reste = argument, version, description, url;
-    ExtraitChamp(reste, version);
-    if (reste.isEmpty())
-        throw EchecSysteme{u"Champ absent"_s};
-    reste.remove(0, 1);
-    ExtraitChamp(reste, description);
-    description.replace(u"%CRLF%"_s, CRLF).replace(u"%PTV%"_s, u";"_s);
-    if (reste.isEmpty())
-        throw EchecSysteme{u"Champ absent"_s};
-    reste.remove(0, 1);
-    ExtraitChamp(reste, url);
-
-    VersionLocale.remove(u'.');
-    if (!numerique(VersionLocale)) {
-        MajTrouvée = 1;
-        Echec = 1;
-        boîte(texte(u"InvalidVersionNumberInVersionFileError"_s).replace(u"%CRLF%"_s, CRLF),
-              ui::mb::Critical | ui::mb::Ok);
-        return false;
-    }
-    QString serveur = version;
-    serveur.remove(u'.');
-    if (!numerique(serveur)) {
-        MajTrouvée = 1;
-        Echec = 1;
-        erreurGénérique(texte(u"InvalidVersionNumberError"_s), ligne);
-        return false;
-    }
-    if (!plusRecente(version, m_versionInstallée))
-        return true;
-
-    MajTrouvée = 1;
-    ajouteJournal(texte(u"UpdateFound"_s).replace(u"%TITLE%"_s, Titre));
-    boîte(texte(u"UpdateFoundDescriptionDialog"_s)
-              .replace(u"%CRLF%"_s, CRLF)
-              .replace(u"%TITLE%"_s, Titre)
-              .replace(u"%DESCRIPTION%"_s, description),
-          ui::mb::Information | ui::mb::Ok);
-    if (ui::msgBox(texte(u"InstallUpdate"_s), ui::mb::YesNo | ui::mb::Question | ui::mb::Foreground,
-                   titreBoites()) != ui::MsgAnswer::Yes) {
-        ajouteJournal(texte(u"UpdateCanceledByUser"_s));
-        return false;
-    }
-    ajouteJournal(texte(u"Updating"_s).replace(u"%CRLF%"_s, CRLF));
-    ui::doEvents();
-    const QString script = cheminNatif(CheminApp + u"\\Script.qsx"_s);
-    if (!TéléchargeFichier(url, script)) {
-        Echec = 1;
-        erreurGénérique(texte(u"DownloadUpdateScriptError"_s), ligne);
-        return false;
-    }
-
-    Text3 = Text1;
-    Text1.clear();
-    ChargeFichier(script, Text1);
-    InterprèteScript();
-    if (!QFile::exists(script) || !QFile::remove(script))
-        throw EchecSysteme{u"Le fichier ne peut pas être supprimé : "_s + script};
-    if (Arrêt == 1 || Echec == 1)
-        return false;
-
-    Text1 = Text3;
-    ajouteJournal(texte(u"UpdateFinished"_s));
-    SéquenceChargement();
-    return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
 #include "ui/Form.h"
 #include "ui/Skin.h"
-
-#include <functional>
+#include "Update/Interprete.h"
 
 namespace ui
 {
@@ -15,8 +14,8 @@ class TextBox;
 
 // The updater's one window: it runs its configuration script, shows the installed version
 // and the one the server announces, and on the start button installs a newer one through
-// the script it downloads.
-class Fenêtre : public ui::Form
+// the script it downloads. Its interpreter reads the scripts and acts; the window shows.
+class Fenêtre : public ui::Form, public HôteInterpréteur
 {
 
 public:
@@ -31,31 +30,18 @@ public:
     void Command1_Click();
     void Command2_Click();
 
-    // The display scan: takes values and shows both versions, acts on nothing.
-    void InterprèteScript2();
-    // The full interpreter, which installs updates.
-    void InterprèteScript();
-
     // Fetches url into the native path `cible`, the progress bar showing the bytes received.
-    bool TéléchargeFichier(const QString& url, const QString& cible);
+    bool TéléchargeFichier(const QString& url, const QString& cible) override;
 
     // The log as it stands, line ends CR LF.
     QString journal() const { return m_journal; }
 
-    // Updater state, shared by the window and the interpreter.
-    QString CheminApp;
-    QString AdresseInfos;
-    QString FichierVersion;
-    QString Titre;
-    QString VersionLocale;
-    short MajTrouvée = 0;
-    short Terminé = 1;
-    short Arrêt = 0;
-    short Echec = 0;
+    // The scripts' interpreter, with the updater state it shares with the window.
+    Interpréteur& interpréteur() { return m_interpréteur; }
+    const Interpréteur& interpréteur() const { return m_interpréteur; }
 
-    // Hidden buffers: the script text being read, and the rest saved while an update runs.
-    QString Text1;
-    QString Text3;
+    // False while a check or an update runs.
+    bool Terminé = true;
 
     ui::Image* Interface = nullptr;
     ui::Label* Label3 = nullptr;
@@ -70,28 +56,25 @@ public:
     const ui::SkinLayout& skinLook() const { return m_skin; }
 
 private:
+    // What the interpreter shows and asks through the window.
+    void ajouteJournal(const QString& message) override;
+    void montreVersionInstallée(const QString& version) override;
+    void montreVersionDisponible(const QString& version) override;
+    void montre(const QString& texte, Boîte genre) override;
+    bool demande(const QString& question) override;
+    void laisseVivre() override;
+    void revérifie() override;
+
     void SéquenceChargement();
-    void ExtraitChamp(QString& texte, QString& champ);
-    QString lireLigne();
-    // false: the run ends here.
-    bool commande(const QString& ligne, bool capture);
-    bool commandeCMV(const QString& ligne, const QString& argument);
-    void scanCMV(const QString& argument);
 
     QString texte(const QString& cle) const;
-    QString cheminScript(const QString& argument) const;
-    void ajouteJournal(const QString& message);
     void metJournal(const QString& texte);
-    void erreurGénérique(const QString& erreur, const QString& ligne);
     void boîte(const QString& texte, int style);
     void activeBoutons(bool on);
     void supprimeCopie();
-    bool parcourtInfos(void (Fenêtre::*interprète)());
-    // Runs a step of the window; a failure that no run caught still gets its error box.
-    void sansPanne(const std::function<void()>& etape);
-    void interprète(bool complet);
+    bool parcourtInfos(void (Interpréteur::*lecteur)());
 
     ui::SkinLayout m_skin;
     QString m_journal;
-    QString m_versionInstallée; // the installed version as the VER line wrote it
+    Interpréteur m_interpréteur{*this};
 };

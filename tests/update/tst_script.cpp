@@ -1,21 +1,96 @@
-// The script language, run by the updater's own window object over real files in a
-// temporary program folder, and against nginx on loopback for the downloads it makes.
+// The script language: the interpreter alone, with no window, over real files in a temporary
+// program folder and against nginx on loopback for the downloads it makes. A stand-in for
+// the window records what it is told to show and answers what it is asked.
 #include "UpdateTestKit.h"
 
+#include "platform/HttpDownload.h"
 #include "support/FreePort.h"
 #include "support/NginxPeer.h"
 #include "ui/Events.h"
-#include "ui/Image.h"
-#include "ui/Label.h"
+#include "Update/Interprete.h"
 
 #include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQueue>
 
 using namespace Qt::StringLiterals;
 using namespace updatetest;
+
+namespace
+{
+
+class SansProgression : public platform::DownloadObserver
+{
+public:
+    void waitFor(std::uint32_t deadlineTick, const std::function<bool()>& ready) override
+    {
+        ui::waitUntil(deadlineTick, ready);
+    }
+};
+
+// What a window would show, as text: the log as the window keeps it, the boxes in order
+// with their kind ("E" error, "I" information, "Q" question), both version labels.
+class HoteFactice : public HôteInterpréteur
+{
+public:
+    void ajouteJournal(const QString& message) override { journal += u"\r\n"_s + message; }
+    void montreVersionInstallée(const QString& version) override { installee = version; }
+    void montreVersionDisponible(const QString& version) override { disponible = version; }
+    void montre(const QString& texte, Boîte genre) override
+    {
+        boites << texte;
+        genres += genre == Boîte::Erreur ? u'E' : u'I';
+    }
+    bool demande(const QString& question) override
+    {
+        boites << question;
+        genres += u'Q';
+        return !reponses.isEmpty() && reponses.dequeue();
+    }
+    bool TéléchargeFichier(const QString& url, const QString& cible) override
+    {
+        SansProgression observateur;
+        return !cible.isEmpty() &&
+               platform::downloadFile(url, cible, u"Vestrade Direct Update"_s, observateur);
+    }
+    void laisseVivre() override { ++tours; }
+    void revérifie() override
+    {
+        if (interpreteur)
+            reverifications << interpreteur->Text1;
+    }
+
+    const Interpréteur* interpreteur = nullptr;
+    QString journal;
+    QStringList boites;
+    QString genres;
+    QString installee, disponible;
+    QQueue<bool> reponses;
+    QStringList reverifications; // the buffer as each re-check found it
+    int tours = 0;
+};
+
+bool memes(const QStringList& vus, const QStringList& motifs, QString* ecart)
+{
+    *ecart = u"shown: ["_s + vus.join(u"] ["_s) + u']';
+    if (vus.size() != motifs.size())
+        return false;
+    for (qsizetype i = 0; i < vus.size(); ++i) {
+        if (!correspond(motifs.at(i), vus.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QString etatDrapeaux(const Interpréteur& i)
+{
+    return QString::number(int{i.MajTrouvée}) + QString::number(int{i.Echec}) + QString::number(int{i.Arrêt});
+}
+
+} // namespace
 
 class TstScript : public QObject
 {
@@ -24,17 +99,22 @@ class TstScript : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void extraitChamp_data();
+    void extraitChamp();
     void lecture_data();
     void lecture();
+    void scan_data();
+    void scan();
     void commandes_data();
     void commandes();
     void versions_data();
     void versions();
     void description();
-    void miseAJour_data();
-    void miseAJour();
+    void imbrique_data();
+    void imbrique();
 
 private:
+    QString serveur() const { return u"http://127.0.0.1:%1"_s.arg(m_nginx->port()); }
     std::unique_ptr<testsupport::NginxPeer> m_nginx;
 };
 
@@ -47,6 +127,30 @@ void TstScript::initTestCase()
 void TstScript::cleanupTestCase()
 {
     m_nginx.reset();
+}
+
+void TstScript::extraitChamp_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("champ");
+    QTest::addColumn<QString>("resteAttendu");
+    QTest::addColumn<QString>("champAttendu");
+    QTest::newRow("up to the first ; which stays") << u"a;b;c"_s << QString() << u";b;c"_s << u"a"_s;
+    QTest::newRow("appended to the field") << u"b;c"_s << u"a"_s << u";c"_s << u"ab"_s;
+    QTest::newRow("no ; left: all of it") << u"abc"_s << QString() << QString() << u"abc"_s;
+    QTest::newRow("a ; in front: nothing moves") << u";b"_s << u"a"_s << u";b"_s << u"a"_s;
+    QTest::newRow("empty") << QString() << u"a"_s << QString() << u"a"_s;
+}
+
+void TstScript::extraitChamp()
+{
+    QFETCH(QString, texte);
+    QFETCH(QString, champ);
+    QFETCH(QString, resteAttendu);
+    QFETCH(QString, champAttendu);
+    ExtraitChamp(texte, champ);
+    QCOMPARE(texte, resteAttendu);
+    QCOMPARE(champ, champAttendu);
 }
 
 void TstScript::lecture_data()
@@ -85,16 +189,66 @@ void TstScript::lecture()
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
     QVERIFY(dossier.writeFile(u"s.txt"_s, texte));
-    ui::MessageBoxSeam seam;
-    Fenêtre f;
-    f.CheminApp = dossier.path();
-    f.Text1 = platform::fromWin1252(texte);
-    f.InterprèteScript();
-    QCOMPARE(f.AdresseInfos, adresse);
-    QCOMPARE(f.Titre, titre);
+    HoteFactice hote;
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 = platform::fromWin1252(texte);
+    interpreteur.InterprèteScript();
+    QCOMPARE(interpreteur.AdresseInfos, adresse);
+    QCOMPARE(interpreteur.Titre, titre);
     QString ecart;
-    QVERIFY2(memesBoites(seam, boites, &ecart), qPrintable(ecart));
-    QCOMPARE(f.Echec, short(boites.isEmpty() ? 0 : 1));
+    QVERIFY2(memes(hote.boites, boites, &ecart), qPrintable(ecart));
+    QCOMPARE(hote.genres, QString(boites.size(), u'E'));
+    QCOMPARE(interpreteur.Echec, !boites.isEmpty());
+}
+
+// The display scan takes values and shows both versions; it acts on nothing and shows no box.
+void TstScript::scan_data()
+{
+    QTest::addColumn<QStringList>("lignes");
+    QTest::addColumn<QString>("valeurs");    // AdresseInfos|FichierVersion|Titre|VersionLocale
+    QTest::addColumn<QString>("etiquettes"); // installed/available as shown
+    QTest::addColumn<QString>("drapeaux");   // MajTrouvée, Echec, Arrêt
+    QTest::newRow("values and both versions")
+        << QStringList{u"ADR http://h/i.inf"_s, u"LOC \\v.txt"_s, u"TIT T"_s, u"VER 1.2"_s,
+                       u"CMV 1.3;d;http://h/s.qsx"_s}
+        << u"http://h/i.inf|%D\\v.txt|T|12"_s << u"1.2/1.3"_s << u"000"_s;
+    QTest::newRow("a path without a backslash is taken as written")
+        << QStringList{u"LOC /ailleurs/v.txt"_s} << u"|/ailleurs/v.txt||"_s << u"/"_s << u"000"_s;
+    QTest::newRow("commands that act are passed over")
+        << QStringList{u"MKD \\neuf"_s, u"OFF"_s, u"MSG x"_s, u"XYZ"_s, u"TIT apres"_s} << u"||apres|"_s
+        << u"/"_s << u"000"_s;
+    QTest::newRow("a CMV without its separators shows nothing")
+        << QStringList{u"VER 1.2"_s, u"CMV 1.3;d"_s} << u"|||1.2"_s << u"1.2/"_s << u"000"_s;
+    QTest::newRow("an empty announced version is shown as such")
+        << QStringList{u"VER 1.2"_s, u"CMV ;d;u"_s} << u"|||12"_s << u"1.2/"_s << u"000"_s;
+    QTest::newRow("an installed version that is no number")
+        << QStringList{u"VER 1.2b"_s, u"CMV 1.3;d;u"_s} << u"|||12b"_s << u"1.2b/1.3"_s << u"110"_s;
+}
+
+void TstScript::scan()
+{
+    QFETCH(QStringList, lignes);
+    QFETCH(QString, valeurs);
+    QFETCH(QString, etiquettes);
+    QFETCH(QString, drapeaux);
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    HoteFactice hote;
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
+    for (const QString& l : lignes)
+        interpreteur.Text1 += l + u"\r\n"_s;
+    interpreteur.InterprèteScript2();
+    QCOMPARE(interpreteur.AdresseInfos + u'|' + interpreteur.FichierVersion + u'|' + interpreteur.Titre +
+                 u'|' + interpreteur.VersionLocale,
+             valeurs.replace(u"%D"_s, dossier.path()));
+    QCOMPARE(hote.installee + u'/' + hote.disponible, etiquettes);
+    QCOMPARE(etatDrapeaux(interpreteur), drapeaux);
+    QCOMPARE(hote.boites, QStringList());
+    QCOMPARE(hote.journal, QString());
+    QCOMPARE(interpreteur.Text1, QString());
+    QVERIFY(!QFileInfo::exists(dossier.filePath(u"neuf"_s)));
 }
 
 void TstScript::commandes_data()
@@ -176,6 +330,10 @@ void TstScript::commandes_data()
     QTest::newRow("DWN without its target") << QStringList{u"DWN http://h/f.bin"_s} << QString()
                                             << QStringList{boiteGenerique(u"*"_s, u"DWN http://h/f.bin"_s)}
                                             << u"110"_s << rien << rien << QString();
+    QTest::newRow("DWN stores the file at its target")
+        << QStringList{u"DWN %U/charge.bin;\\charge.bin;en trop"_s}
+        << u"\r\nDWN\r\nsuite\r\nEndDownloadMessage"_s << rien << u"000"_s << QStringList{u"charge.bin"_s}
+        << rien << QString();
     QTest::newRow("a line without argument, once failures are caught")
         << QStringList{u"MKD \\neuf"_s, u"TIT"_s, u"RMD \\vide"_s} << cree
         << QStringList{boiteGenerique(u"*"_s, u"TIT"_s)} << u"110"_s << QStringList{u"neuf"_s, u"vide"_s}
@@ -192,6 +350,10 @@ void TstScript::commandes()
     QFETCH(QStringList, absents);
     QFETCH(QString, reste);
 
+    QFile charge(m_nginx->rootFolder() + u"/charge.bin"_s);
+    QVERIFY(charge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    charge.write("charge");
+    charge.close();
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
     QVERIFY(dossier.writeFile(u"ancien/a.txt"_s, "a"));
@@ -206,22 +368,28 @@ void TstScript::commandes()
     QFile::setPermissions(dossier.filePath(u"ancien/sous/b.txt"_s), QFile::ReadOwner);
     QDir::setCurrent(dossier.path());
 
-    ui::MessageBoxSeam seam;
-    Fenêtre f;
-    f.CheminApp = dossier.path();
+    HoteFactice hote;
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
     for (const QString& l : lignes)
-        f.Text1 += l + u"\r\n"_s;
-    f.InterprèteScript();
+        interpreteur.Text1 += QString(l).replace(u"%U"_s, serveur()) + u"\r\n"_s;
+    interpreteur.InterprèteScript();
 
-    QCOMPARE(f.journal(), journal);
+    QCOMPARE(hote.journal, journal);
     QString ecart;
-    QVERIFY2(memesBoites(seam, boites, &ecart), qPrintable(ecart));
-    QCOMPARE(QString::number(f.MajTrouvée) + QString::number(f.Echec) + QString::number(f.Arrêt), drapeaux);
+    QVERIFY2(memes(hote.boites, boites, &ecart), qPrintable(ecart));
+    QCOMPARE(hote.genres, QString(boites.size(), lignes.first().startsWith(u"MSG"_s) ? u'I' : u'E'));
+    QCOMPARE(etatDrapeaux(interpreteur), drapeaux);
     for (const QString& p : presents)
         QVERIFY2(QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
     for (const QString& p : absents)
         QVERIFY2(!QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
-    QCOMPARE(f.Text1, reste);
+    if (presents.contains(u"charge.bin"_s))
+        QCOMPARE(dossier.readFile(u"charge.bin"_s), "charge"_ba);
+    QCOMPARE(interpreteur.Text1, reste);
+    // Each logged start lets the window's events run once before the work.
+    QCOMPARE(hote.tours, int(journal.count(u"\r\nCreateDirectory"_s) + journal.count(u"\r\nDeleteMessage"_s) +
+                             journal.count(u"\r\nDWN"_s)));
     QDir::setCurrent(QDir::tempPath());
 }
 
@@ -255,102 +423,106 @@ void TstScript::versions()
     QFETCH(QString, issue);
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
-    ui::MessageBoxSeam seam;
-    seam.pushAnswer(ui::MsgAnswer::Ok);
-    seam.pushAnswer(ui::MsgAnswer::No);
-    Fenêtre f;
-    f.CheminApp = dossier.path();
-    f.Text1 =
+    HoteFactice hote;
+    hote.reponses.enqueue(false);
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 =
         u"TIT T\r\nVER "_s + installee + u"\r\nCMV "_s + annoncee + u";d;http://h/s.qsx\r\nMKD \\suite\r\n"_s;
-    f.InterprèteScript();
+    interpreteur.InterprèteScript();
 
     QString ecart;
     if (issue == u"update") {
-        QCOMPARE(f.journal(), u"\r\nTrouvé T\r\nUpdateCanceledByUser"_s);
-        QVERIFY2(memesBoites(seam, {u"T\r\nd"_s, u"InstallUpdate"_s}, &ecart), qPrintable(ecart));
-        QCOMPARE(seam.records().at(1).style & ui::mb::ButtonsMask, ui::mb::YesNo);
-        QCOMPARE(f.MajTrouvée, short(1));
-        QCOMPARE(f.Echec, short(0));
+        QCOMPARE(hote.journal, u"\r\nTrouvé T\r\nUpdateCanceledByUser"_s);
+        QVERIFY2(memes(hote.boites, {u"T\r\nd"_s, u"InstallUpdate"_s}, &ecart), qPrintable(ecart));
+        QCOMPARE(hote.genres, u"IQ"_s);
+        QCOMPARE(interpreteur.MajTrouvée, true);
+        QCOMPARE(interpreteur.Echec, false);
         QVERIFY(!QFileInfo::exists(dossier.filePath(u"suite"_s)));
     } else if (issue == u"none") {
-        QCOMPARE(seam.count(), 0);
-        QCOMPARE(f.MajTrouvée, short(0));
+        QCOMPARE(hote.boites.size(), 0);
+        QCOMPARE(interpreteur.MajTrouvée, false);
         QVERIFY(QFileInfo::exists(dossier.filePath(u"suite"_s)));
     } else {
-        QVERIFY2(memesBoites(seam, {issue}, &ecart), qPrintable(ecart));
-        QCOMPARE(seam.records().at(0).style & ui::mb::IconMask, ui::mb::Critical);
-        QCOMPARE(f.MajTrouvée, short(1));
-        QCOMPARE(f.Echec, short(1));
+        QVERIFY2(memes(hote.boites, {issue}, &ecart), qPrintable(ecart));
+        QCOMPARE(hote.genres, u"E"_s);
+        QCOMPARE(interpreteur.MajTrouvée, true);
+        QCOMPARE(interpreteur.Echec, true);
         QVERIFY(!QFileInfo::exists(dossier.filePath(u"suite"_s)));
     }
+    // The full interpreter leaves the labels to the scan.
+    QCOMPARE(hote.installee + hote.disponible, QString());
 }
 
 void TstScript::description()
 {
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
-    ui::MessageBoxSeam seam;
-    seam.pushAnswer(ui::MsgAnswer::Ok);
-    seam.pushAnswer(ui::MsgAnswer::No);
-    Fenêtre f;
-    f.CheminApp = dossier.path();
-    f.Text1 = u"TIT Norvane\r\nVER 1.0\r\nCMV 2.0;un%PTV%deux%CRLF%trois;http://h/s.qsx\r\n"_s;
-    f.InterprèteScript();
+    HoteFactice hote;
+    hote.reponses.enqueue(false);
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 = u"TIT Norvane\r\nVER 1.0\r\nCMV 2.0;un%PTV%deux%CRLF%trois;http://h/s.qsx\r\n"_s;
+    interpreteur.InterprèteScript();
     QString ecart;
-    QVERIFY2(memesBoites(seam, {u"Norvane\r\nun;deux\r\ntrois"_s, u"InstallUpdate"_s}, &ecart),
+    QVERIFY2(memes(hote.boites, {u"Norvane\r\nun;deux\r\ntrois"_s, u"InstallUpdate"_s}, &ecart),
              qPrintable(ecart));
 }
 
-// A whole update through the start button: the update script downloaded from nginx runs
-// nested in the check, then the re-check shows the new state.
-void TstScript::miseAJour_data()
+// An accepted update: its script is fetched from nginx and runs nested in the current run;
+// once it ran to its end, the saved rest comes back and the window checks again.
+void TstScript::imbrique_data()
 {
     QTest::addColumn<QStringList>("maj"); // the update script; %U is the server's address
+    QTest::addColumn<bool>("oui");
     QTest::addColumn<QStringList>("boites");
+    QTest::addColumn<QString>("drapeaux");
+    QTest::addColumn<QStringList>("reverifications");
     QTest::addColumn<QStringList>("presents");
     QTest::addColumn<QStringList>("absents");
-    QTest::addColumn<QString>("fin");      // how the log ends, or "closed"
-    QTest::addColumn<QString>("versions"); // Label3 / Label4 afterwards
+    QTest::addColumn<QString>("reste");
+    QTest::addColumn<QString>("fin"); // how the log ends
 
     const QString cmv = u"CMV 1.1;Nouveau;%U/maj.qsx"_s;
-    QTest::newRow("folders, downloads, deletes, a message")
-        << QStringList{u"MKD \\donnees"_s, u"DWN %U/charge.bin;\\donnees\\charge.bin"_s,
-                       u"DEL \\ancien.txt"_s, u"DWN %U/v11.txt;\\version.txt"_s, u"MSG Fini%CRLF%ok"_s}
-        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, u"Fini\r\nok"_s}
-        << QStringList{u"donnees/charge.bin"_s}
-        << QStringList{u"ancien.txt"_s, u"Script.qsx"_s, u"version.txt.tmp"_s}
-        << u"\r\nUpdateInformationsFileEndScanMessage\r\nNoUpdateAvailableMessage\r\nUpdateInformationsFileEndScanMessage"_s
-        << u"1.1/1.1"_s;
-    QTest::newRow("OFF ends both runs and the updater")
-        << QStringList{u"MKD \\donnees"_s, u"OFF"_s, u"MKD \\jamais"_s}
-        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s} << QStringList{u"donnees"_s}
-        << QStringList{u"jamais"_s, u"Script.qsx"_s, u"version.txt.tmp"_s} << u"closed"_s << u"1.0/1.1"_s;
+    const QStringList question = {u"T\r\nNouveau"_s, u"InstallUpdate"_s};
+    const QString apres = u"MKD \\apres\r\n"_s;
+    QTest::newRow("run to its end, then the rest and a re-check")
+        << QStringList{u"MKD \\donnees"_s, u"DWN %U/charge.bin;\\donnees\\charge.bin"_s} << true << question
+        << u"100"_s << QStringList{apres} << QStringList{u"donnees/charge.bin"_s, u"apres"_s}
+        << QStringList{u"Script.qsx"_s} << QString()
+        << u"\r\nEndDownloadMessage\r\nUpdateFinished\r\nCreateDirectory\r\nDirectoryCreated"_s;
+    QTest::newRow("OFF ends both runs, the rest stays saved")
+        << QStringList{u"OFF"_s, u"MKD \\jamais"_s} << true << question << u"101"_s << QStringList{}
+        << QStringList{} << QStringList{u"jamais"_s, u"apres"_s, u"Script.qsx"_s} << u"MKD \\jamais\r\n"_s
+        << u"\r\nUpdating"_s;
+    QTest::newRow("a failing command ends both runs")
+        << QStringList{u"XYZ"_s, u"MKD \\jamais"_s} << true
+        << question + QStringList{boiteGenerique(u"UnknownCommand"_s, u"XYZ"_s)} << u"110"_s << QStringList{}
+        << QStringList{} << QStringList{u"jamais"_s, u"apres"_s, u"Script.qsx"_s} << u"MKD \\jamais\r\n"_s
+        << u"\r\nUpdating"_s;
     QTest::newRow("a script that deletes its own file")
-        << QStringList{u"DEL \\Script.qsx"_s}
-        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, boiteGenerique(u"*"_s, cmv)} << QStringList{}
-        << QStringList{u"Script.qsx"_s, u"version.txt.tmp"_s}
-        << u"\r\nDeleteMessage\r\nEndDeleteMessage\r\n*UpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
-    QTest::newRow("a failing command stops the update")
-        << QStringList{u"DWN %U/absent.bin;\\x.bin"_s, u"MKD \\jamais"_s}
-        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s,
-                       boiteGenerique(u"DownloadError"_s, u"DWN %U/absent.bin;\\x.bin"_s)}
-        << QStringList{} << QStringList{u"jamais"_s, u"x.bin"_s, u"Script.qsx"_s}
-        << u"*\r\nUpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
+        << QStringList{u"DEL \\Script.qsx"_s} << true << question + QStringList{boiteGenerique(u"*"_s, cmv)}
+        << u"110"_s << QStringList{} << QStringList{} << QStringList{u"apres"_s, u"Script.qsx"_s} << QString()
+        << u"\r\nEndDeleteMessage"_s;
+    QTest::newRow("declined") << QStringList{u"MKD \\jamais"_s} << false << question << u"100"_s
+                              << QStringList{} << QStringList{} << QStringList{u"jamais"_s, u"apres"_s}
+                              << apres << u"\r\nUpdateCanceledByUser"_s;
 }
 
-void TstScript::miseAJour()
+void TstScript::imbrique()
 {
     QFETCH(QStringList, maj);
+    QFETCH(bool, oui);
     QFETCH(QStringList, boites);
+    QFETCH(QString, drapeaux);
+    QFETCH(QStringList, reverifications);
     QFETCH(QStringList, presents);
     QFETCH(QStringList, absents);
+    QFETCH(QString, reste);
     QFETCH(QString, fin);
-    QFETCH(QString, versions);
 
-    const QString serveur = u"http://127.0.0.1:%1"_s.arg(m_nginx->port());
-    auto avecServeur = [&serveur](QStringList l) {
-        for (QString& s : l)
-            s.replace(u"%U"_s, serveur);
+    auto avecServeur = [this](QStringList l) {
+        l.replaceInStrings(u"%U"_s, serveur());
         return l;
     };
     const QString www = m_nginx->rootFolder() + u'/';
@@ -358,48 +530,34 @@ void TstScript::miseAJour()
         QFile f(chemin);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(octets) == octets.size();
     };
-    QVERIFY(ecrire(www + u"info.inf"_s, script({u"CMV 1.1;Nouveau;"_s + serveur + u"/maj.qsx"_s})));
     QVERIFY(ecrire(www + u"maj.qsx"_s, script(avecServeur(maj))));
     QVERIFY(ecrire(www + u"charge.bin"_s, QByteArray(50'000, 'c')));
-    QVERIFY(ecrire(www + u"v11.txt"_s, script({u"VER 1.1"_s})));
 
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
-    QVERIFY(dossier.writeFile(
-        u"update.cfg"_s, script({u"ADR "_s + serveur + u"/info.inf"_s, u"LOC \\version.txt"_s, u"TIT T"_s})));
-    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
-    QVERIFY(dossier.writeFile(u"ancien.txt"_s, "vieux"));
-
-    ui::MessageBoxSeam seam;
-    seam.pushAnswer(ui::MsgAnswer::Ok);
-    seam.pushAnswer(ui::MsgAnswer::Yes);
-    QPointer<Fenêtre> f = ui::form<Fenêtre>();
-    QVERIFY(ui::isLoaded<Fenêtre>());
-    QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), u"1.0/1.1"_s);
-    f->Command1_Click();
+    HoteFactice hote;
+    hote.reponses.enqueue(oui);
+    Interpréteur interpreteur(hote);
+    hote.interpreteur = &interpreteur;
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 =
+        u"TIT T\r\nVER 1.0\r\nCMV 1.1;Nouveau;"_s + serveur() + u"/maj.qsx\r\nMKD \\apres\r\n"_s;
+    interpreteur.InterprèteScript();
 
     QString ecart;
-    QVERIFY2(memesBoites(seam, avecServeur(boites), &ecart), qPrintable(ecart));
+    QVERIFY2(memes(hote.boites, avecServeur(boites), &ecart), qPrintable(ecart));
+    QCOMPARE(etatDrapeaux(interpreteur), drapeaux);
+    QCOMPARE(hote.reverifications, reverifications);
     for (const QString& p : presents)
         QVERIFY2(QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
     for (const QString& p : absents)
         QVERIFY2(!QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
     if (presents.contains(u"donnees/charge.bin"_s))
         QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
-    if (fin == u"closed") {
-        QVERIFY(!ui::isLoaded<Fenêtre>());
-        QCoreApplication::processEvents(); // the unloaded window is released
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return;
-    } else {
-        QVERIFY2(correspond(u"*"_s + fin, f->journal()), qPrintable(f->journal()));
-        QCOMPARE(f->Terminé, short(1));
-        QVERIFY(f->Command1->isEnabled() && f->Command2->isEnabled());
-    }
-    QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), versions);
-    ui::unloadForm<Fenêtre>();
-    QCoreApplication::processEvents(); // the unloaded window is released
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(interpreteur.Text1, reste);
+    // The rest of the outer file was saved once the script came.
+    QCOMPARE(interpreteur.Text3, oui ? u"MKD \\apres\r\n"_s : QString());
+    QVERIFY2(correspond(u"*"_s + fin, hote.journal), qPrintable(hote.journal));
 }
 
 QTEST_MAIN(TstScript)

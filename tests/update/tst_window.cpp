@@ -1,4 +1,5 @@
-// The updater's window: its load sequence over real files, the buttons and the close rule.
+// The updater's window: its load sequence over real files, the boxes it shows for its
+// interpreter, a whole update through the start button, the buttons and the close rule.
 #include "UpdateTestKit.h"
 
 #include "support/FreePort.h"
@@ -30,6 +31,10 @@ private slots:
     void cleanup();
     void chargement_data();
     void chargement();
+    void boites_data();
+    void boites();
+    void miseAJour_data();
+    void miseAJour();
     void fermetureRefusee();
     void boutonFermer();
     void aspect();
@@ -140,17 +145,162 @@ void TstWindow::chargement()
     QVERIFY2(memesBoites(seam, boites, &ecart), qPrintable(ecart));
     QCOMPARE(ui::isLoaded<Fenêtre>(), ouverte);
     if (!langue)
-        QCOMPARE(f->Titre, QString()); // the configuration script was not read
+        QCOMPARE(f->interpréteur().Titre, QString()); // the configuration script was not read
     QVERIFY(!QFileInfo::exists(dossier.filePath(u"version.txt.tmp"_s)));
     if (!ouverte)
         return;
     QVERIFY2(correspond(journal, f->journal()), qPrintable(f->journal()));
     QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), versions);
-    QCOMPARE(f->Terminé, short(1));
+    QCOMPARE(f->Terminé, true);
     QVERIFY(f->Command1->isEnabled() && f->Command2->isEnabled());
     // The title bar's close box ends the updater alone.
     QVERIFY(f->close() || !ui::isLoaded<Fenêtre>());
     QVERIFY(!ui::isLoaded<Fenêtre>());
+}
+
+// Each kind of box the interpreter asks for, as the window shows it: titled, in front,
+// with its icon and buttons.
+void TstWindow::boites_data()
+{
+    QTest::addColumn<QStringList>("lignes"); // after the base of the configuration script
+    QTest::addColumn<QStringList>("boites");
+    QTest::addColumn<QList<int>>("styles");
+    QTest::newRow("a message") << QStringList{u"MSG un%CRLF%deux"_s} << QStringList{u"un\r\ndeux"_s}
+                               << QList<int>{ui::mb::Information | ui::mb::Ok};
+    QTest::newRow("an error") << QStringList{u"XYZ"_s}
+                              << QStringList{boiteGenerique(u"UnknownCommand"_s, u"XYZ"_s)}
+                              << QList<int>{ui::mb::Critical | ui::mb::Ok};
+    QTest::newRow("an installed version that is no number")
+        << QStringList{u"VER 1.0b"_s, u"CMV 2.0;d;http://h/s.qsx"_s}
+        << QStringList{u"InvalidVersionNumberInVersionFileError"_s}
+        << QList<int>{ui::mb::Critical | ui::mb::Ok};
+    QTest::newRow("an update found, then the question")
+        << QStringList{u"VER 1.0"_s, u"CMV 2.0;d;http://h/s.qsx"_s}
+        << QStringList{u"Norvane\r\nd"_s, u"InstallUpdate"_s}
+        << QList<int>{ui::mb::Information | ui::mb::Ok, ui::mb::Question | ui::mb::YesNo};
+}
+
+void TstWindow::boites()
+{
+    QFETCH(QStringList, lignes);
+    QFETCH(QStringList, boites);
+    QFETCH(QList<int>, styles);
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script(QStringList{u"ADR "_s + serveur() + u"/meme.inf"_s,
+                                                                  u"LOC \\version.txt"_s, u"TIT Norvane"_s} +
+                                                      lignes)));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+    ui::MessageBoxSeam seam;
+    seam.pushAnswer(ui::MsgAnswer::Ok);
+    seam.pushAnswer(ui::MsgAnswer::No);
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    QString ecart;
+    QVERIFY2(memesBoites(seam, boites, &ecart), qPrintable(ecart));
+    for (qsizetype i = 0; i < styles.size(); ++i)
+        QCOMPARE(seam.records().at(i).style, styles.at(i) | ui::mb::Foreground);
+    QVERIFY(ui::isLoaded<Fenêtre>());
+}
+
+// A whole update through the start button: the update script downloaded from nginx runs
+// nested in the check, then the re-check shows the new state.
+void TstWindow::miseAJour_data()
+{
+    QTest::addColumn<QStringList>("maj"); // the update script; %U is the server's address
+    QTest::addColumn<QStringList>("boites");
+    QTest::addColumn<QStringList>("presents");
+    QTest::addColumn<QStringList>("absents");
+    QTest::addColumn<QString>("fin");      // how the log ends, or "closed"
+    QTest::addColumn<QString>("versions"); // Label3 / Label4 afterwards
+
+    const QString cmv = u"CMV 1.1;Nouveau;%U/maj.qsx"_s;
+    QTest::newRow("folders, downloads, deletes, a message")
+        << QStringList{u"MKD \\donnees"_s, u"DWN %U/charge.bin;\\donnees\\charge.bin"_s,
+                       u"DEL \\ancien.txt"_s, u"DWN %U/v11.txt;\\version.txt"_s, u"MSG Fini%CRLF%ok"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, u"Fini\r\nok"_s}
+        << QStringList{u"donnees/charge.bin"_s}
+        << QStringList{u"ancien.txt"_s, u"Script.qsx"_s, u"version.txt.tmp"_s}
+        << u"\r\nUpdateInformationsFileEndScanMessage\r\nNoUpdateAvailableMessage\r\nUpdateInformationsFileEndScanMessage"_s
+        << u"1.1/1.1"_s;
+    QTest::newRow("OFF ends both runs and the updater")
+        << QStringList{u"MKD \\donnees"_s, u"OFF"_s, u"MKD \\jamais"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s} << QStringList{u"donnees"_s}
+        << QStringList{u"jamais"_s, u"Script.qsx"_s, u"version.txt.tmp"_s} << u"closed"_s << u"1.0/1.1"_s;
+    QTest::newRow("a script that deletes its own file")
+        << QStringList{u"DEL \\Script.qsx"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, boiteGenerique(u"*"_s, cmv)} << QStringList{}
+        << QStringList{u"Script.qsx"_s, u"version.txt.tmp"_s}
+        << u"\r\nDeleteMessage\r\nEndDeleteMessage\r\n*UpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
+    QTest::newRow("a failing command stops the update")
+        << QStringList{u"DWN %U/absent.bin;\\x.bin"_s, u"MKD \\jamais"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s,
+                       boiteGenerique(u"DownloadError"_s, u"DWN %U/absent.bin;\\x.bin"_s)}
+        << QStringList{} << QStringList{u"jamais"_s, u"x.bin"_s, u"Script.qsx"_s}
+        << u"*\r\nUpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
+}
+
+void TstWindow::miseAJour()
+{
+    QFETCH(QStringList, maj);
+    QFETCH(QStringList, boites);
+    QFETCH(QStringList, presents);
+    QFETCH(QStringList, absents);
+    QFETCH(QString, fin);
+    QFETCH(QString, versions);
+
+    const QString adresse = serveur();
+    auto avecServeur = [&adresse](QStringList l) {
+        for (QString& s : l)
+            s.replace(u"%U"_s, adresse);
+        return l;
+    };
+    const QString www = m_nginx->rootFolder() + u'/';
+    auto ecrire = [](const QString& chemin, const QByteArray& octets) {
+        QFile f(chemin);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(octets) == octets.size();
+    };
+    QVERIFY(ecrire(www + u"info.inf"_s, script({u"CMV 1.1;Nouveau;"_s + adresse + u"/maj.qsx"_s})));
+    QVERIFY(ecrire(www + u"maj.qsx"_s, script(avecServeur(maj))));
+    QVERIFY(ecrire(www + u"charge.bin"_s, QByteArray(50'000, 'c')));
+    QVERIFY(ecrire(www + u"v11.txt"_s, script({u"VER 1.1"_s})));
+
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(
+        u"update.cfg"_s, script({u"ADR "_s + adresse + u"/info.inf"_s, u"LOC \\version.txt"_s, u"TIT T"_s})));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+    QVERIFY(dossier.writeFile(u"ancien.txt"_s, "vieux"));
+
+    ui::MessageBoxSeam seam;
+    seam.pushAnswer(ui::MsgAnswer::Ok);
+    seam.pushAnswer(ui::MsgAnswer::Yes);
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    QVERIFY(ui::isLoaded<Fenêtre>());
+    QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), u"1.0/1.1"_s);
+    f->Command1_Click();
+
+    QString ecart;
+    QVERIFY2(memesBoites(seam, avecServeur(boites), &ecart), qPrintable(ecart));
+    for (const QString& p : presents)
+        QVERIFY2(QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
+    for (const QString& p : absents)
+        QVERIFY2(!QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
+    if (presents.contains(u"donnees/charge.bin"_s))
+        QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
+    if (fin == u"closed") {
+        QVERIFY(!ui::isLoaded<Fenêtre>());
+        QCoreApplication::processEvents(); // the unloaded window is released
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return;
+    } else {
+        QVERIFY2(correspond(u"*"_s + fin, f->journal()), qPrintable(f->journal()));
+        QCOMPARE(f->Terminé, true);
+        QVERIFY(f->Command1->isEnabled() && f->Command2->isEnabled());
+    }
+    QCOMPARE(f->Label3->caption() + u'/' + f->Label4->caption(), versions);
+    ui::unloadForm<Fenêtre>();
+    QCoreApplication::processEvents(); // the unloaded window is released
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // While the start button's check runs, no close goes through and the buttons take no click.
