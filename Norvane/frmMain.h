@@ -29,8 +29,8 @@ class TrayIcon;
 
 // The monitor's main window: its controls and their handlers, the address box, the public
 // address, and the buttons that start the companions and open the other windows. The ping
-// cycle is PingCycle, its graph PingGraph, the notification-area icon and its menu MonitorTray;
-// the window keeps the names other windows use for them.
+// cycle is PingCycle, its graph PingGraph, the notification-area icon and its menu MonitorTray,
+// the painted background MainSkin; the window keeps the names other windows use for them.
 class frmMain : public ui::Form
 {
     Q_OBJECT
