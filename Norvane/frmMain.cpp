@@ -10,13 +10,12 @@
 #include "Norvane/FrmIP.h"
 #include "Norvane/frmParams.h"
 #include "Norvane/FrmUpload.h"
+#include "Norvane/MainSkin.h"
 #include "Norvane/mPing.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
 #include "platform/InetTransfer.h"
 #include "platform/Process.h"
-#include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
 #include "ui/Image.h"
@@ -29,120 +28,11 @@
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
 
-#include <algorithm>
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QPainter>
 
 namespace
 {
-
-const QSize kSize(488, 415);
-
-// The number a value label shows. The cycle writes them as plain decimals, read back with
-// every echo: those are read directly, anything else as a floating-point text.
-double captionNumber(const QString& caption)
-{
-    const qsizetype n = caption.size();
-    if (n == 0 || n > 9)
-        return caption.toDouble();
-    qint32 v = 0;
-    for (const QChar c : caption) {
-        if (c < u'0' || c > u'9')
-            return caption.toDouble();
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
-}
-
-const QRect kGraphPlace(118, 74, 350, 161);
-
-// What the minimum and maximum labels show from a start or a reset until the first echo:
-// any value is below the one and not below the other.
-const QString kMinimumAtStart = QStringLiteral("999");
-const QString kMaximumAtStart = QStringLiteral("0");
-
-// The wait between echoes while the window sits in the notification area; the user's own
-// delay is parked in DelaySave meanwhile.
-constexpr qint32 kTrayDelay = 10;
-
-const QColor kPenValue(PingGraph::PenValue);
-const QColor kPenZero(PingGraph::PenZero);
-const QColor kPenFailed(PingGraph::PenFailed);
-
-const ui::SkinLayout& mainSkin()
-{
-    static const ui::SkinLayout table = [] {
-        ui::SkinLayout s;
-        s.key = QStringLiteral("Norvane/frmMain");
-        s.size = kSize;
-        s.band = 0;
-        s.outline = false;
-        s.texts = {
-            {QRect(96, 8, 240, 30), QStringLiteral("Norvane"), ui::skin::Band,
-             Qt::AlignLeft | Qt::AlignVCenter, 18, true},
-            {QRect(98, 38, 230, 16), QStringLiteral("Moniteur de connexion"), ui::skin::Caption,
-             Qt::AlignLeft | Qt::AlignVCenter, 8.25, false},
-            {QRect(128, 314, 150, 16), QStringLiteral("Nb de ping sur la page"), ui::skin::Caption,
-             Qt::AlignLeft | Qt::AlignVCenter, 8.25, false},
-            {QRect(200, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
-            {QRect(312, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
-            {QRect(424, 290, 24, 20), QStringLiteral("ms"), ui::skin::Caption, Qt::AlignCenter, 8.25, false},
-            {QRect(118, 369, 120, 18), QStringLiteral("Votre adresse IP :"), ui::skin::Caption,
-             Qt::AlignLeft | Qt::AlignVCenter, 8.25, true},
-        };
-        s.fields = {
-            {kGraphPlace.adjusted(-2, -2, 2, 2), Qt::white, QString()},
-            {QRect(128, 289, 96, 22), Qt::white, QStringLiteral("Ping")},
-            {QRect(240, 289, 96, 22), Qt::white, QStringLiteral("Minimum")},
-            {QRect(352, 289, 96, 22), Qt::white, QStringLiteral("Maximum")},
-            {QRect(118, 336, 350, 22), Qt::white, QString()},
-            {QRect(240, 367, 192, 22), Qt::white, QString()},
-        };
-        s.buttons = {
-            {QStringLiteral("About"), QRect(23, 4, 62, 61), QString(), ui::Glyph::Logo},
-            {QStringLiteral("Options"), QRect(342, 41, 72, 20), QStringLiteral("Options"),
-             ui::Glyph::Options},
-            {QStringLiteral("News"), QRect(415, 41, 66, 20), QStringLiteral("News"), ui::Glyph::News},
-            {QStringLiteral("Download"), QRect(16, 94, 85, 55), QStringLiteral("Download"),
-             ui::Glyph::Download},
-            {QStringLiteral("Upload"), QRect(16, 148, 85, 54), QStringLiteral("Upload"), ui::Glyph::Upload},
-            {QStringLiteral("Palloxs"), QRect(16, 202, 85, 54), QStringLiteral("Palloxs"),
-             ui::Glyph::Network},
-            {QStringLiteral("Raz"), QRect(16, 256, 85, 56), QStringLiteral("RAZ"), ui::Glyph::Reset},
-            {QStringLiteral("Quit"), QRect(16, 310, 85, 54), QStringLiteral("Quitter"), ui::Glyph::Quit},
-            {QStringLiteral("Playping"), QRect(128, 245, 65, 20), QStringLiteral("Relancer"),
-             ui::Glyph::Play},
-            {QStringLiteral("Stopping"), QRect(200, 245, 44, 20), QStringLiteral("Stop"), ui::Glyph::Stop},
-            {QStringLiteral("Website"), QRect(336, 245, 65, 20), QStringLiteral("Site"), ui::Glyph::Globe},
-            {QStringLiteral("Update"), QRect(400, 245, 65, 20), QStringLiteral("MAJ"), ui::Glyph::Update},
-            {QStringLiteral("ImgcopyIP"), QRect(440, 361, 33, 33), QString(), ui::Glyph::Copy},
-        };
-        return s;
-    }();
-    return table;
-}
-
-// The monitor's icon, for its window and the notification area.
-QIcon monitorIcon()
-{
-    QIcon icon;
-    for (int side : {16, 32, 48, 128}) {
-        QPixmap p(side, side);
-        p.fill(Qt::transparent);
-        QPainter painter(&p);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal m = side / 16.0;
-        ui::paintGlyph(painter, ui::Glyph::Logo, QRectF(m * 0.5, m * 0.5, side - m, side - m),
-                       ui::skin::Glyph);
-        painter.end();
-        icon.addPixmap(p);
-    }
-    return icon;
-}
 
 // "Beta <minor> build <revision>" of the program's version.
 QString versionCaption()
@@ -155,21 +45,37 @@ QString versionCaption()
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : ui::Form(parent), pingHost([](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); })
+frmMain::frmMain(QWidget* parent) : ui::Form(parent)
 {
     setCaption(QStringLiteral("Norvane"));
     setBorderStyle(ui::BorderStyle::FixedSingle);
     setMinButton(true);
     setMaxButton(false);
-    setClientSize(kSize.width(), kSize.height());
+    setClientSize(mainSkin().size.width(), mainSkin().size.height());
     setStartPosition(ui::StartPosition::CenterScreen);
     setBackColor(QColor(236, 236, 236));
     setFont(ui::defaultFont());
     setKeyPreview(true);
     buildControls();
     wireHover();
-    buildTray();
+
+    // The cycle and the tray read the parameters at each use: the options change them in place.
+    cycle.pingHost = [](qint32 size, qint32 ttl) { return mPing::PingHost(size, ttl); };
+    cycle.attach(
+        {vping2, vpingmin, vpingmax}, graph,
+        [this] { return cConfig ? std::optional<qint32>(cConfig->Delay) : std::nullopt; },
+        [this] { return isParkedInTray(); });
+    tray.build({.form = this,
+                .DelaySave = DelaySave,
+                .current = vping2,
+                .config = [this] { return cConfig.get(); },
+                .paused = [this] { return bStop; },
+                .startCompanion = [this](const QString& fileName) { startCompanion(fileName); },
+                .copyPublicAddress = [this] { copyPublicAddress(); },
+                .openOptions = [this] { openOptions(); },
+                .startUpdaterAndClose = [this] { startUpdaterAndClose(); },
+                .openAbout = [this] { openAbout(); },
+                .quitMonitor = [this] { quitMonitor(); }});
 }
 
 void frmMain::buildControls()
@@ -179,7 +85,7 @@ void frmMain::buildControls()
     Interface->setObjectName(QStringLiteral("Interface"));
 
     // Over the background picture, which must be there first.
-    graph.build(this, kGraphPlace, [this]() -> std::optional<PingGraph::Scale> {
+    graph.build(this, mainGraphPlace(), [this]() -> std::optional<PingGraph::Scale> {
         if (!cConfig)
             return std::nullopt;
         return PingGraph::Scale{cConfig->NbPing, cConfig->tMin, cConfig->tMax};
@@ -322,11 +228,6 @@ QString frmMain::unavailableAddressText()
     return QStringLiteral("Adresse IP indisponible");
 }
 
-bool frmMain::isParkedInTray() const
-{
-    return csTray1->isVisible() && isMinimized() && isHidden();
-}
-
 // ---- Load, activation, keys ----
 
 void frmMain::Form_Initialize()
@@ -379,76 +280,14 @@ void frmMain::Form_KeyPress(int& keyAscii)
         IniFichier(ProgramIniPath());
         IniEcrit(settings::Ping::Adresse, txtIP->text());
         mPing::SetPingTarget(txtIP->text());
-        PingLoop();
+        cycle.PingLoop();
     } else if (!bIPFocus && keyAscii > 0) {
         const char32_t ch = static_cast<char32_t>(keyAscii);
         txtIP->setText(txtIP->text() + QString::fromUcs4(&ch, 1));
     }
 }
 
-// ---- Ping cycle and graph ----
-
-void frmMain::PingLoop()
-{
-    // A start from inside the wait of a running cycle (an activation, Enter, Resume) restarts
-    // that cycle instead of nesting a new one in it: nested cycles would pile up on the stack.
-    if (bRunning) {
-        m_restartCycle = true;
-        return;
-    }
-    bRunning = true;
-    // Windows closed while the cycle runs are released in its wait, not when it ends.
-    const ui::ReleaseScope releaseClosedWindows;
-    do {
-        m_restartCycle = false;
-        vpingmin->setCaption(kMinimumAtStart);
-        vpingmax->setCaption(kMaximumAtStart);
-        runPasses();
-    } while (m_restartCycle && !bStop && cConfig);
-    m_restartCycle = false;
-    bRunning = false;
-}
-
-void frmMain::runPasses()
-{
-    while (!bStop && !m_restartCycle && cConfig) {
-        const QString result = pingHost(mPing::kCycleEchoSize, mPing::kCycleEchoTtl);
-        qint32 v = 0;
-        QColor pen = kPenFailed;
-        if (result.contains(QLatin1String("ms"))) {
-            v = result.left(result.size() - 3).trimmed().toInt();
-            vping2->setCaption(QString::number(v));
-            if (captionNumber(vpingmin->caption()) > v && v != 0)
-                vpingmin->setCaption(QString::number(v));
-            if (captionNumber(vpingmax->caption()) < v)
-                vpingmax->setCaption(QString::number(v));
-            pen = v != 0 ? kPenValue : kPenZero;
-        }
-        pctTmp->setPenColor(pen);
-        pctGraph->setPenColor(pen);
-        DrawPing(v);
-        ++PointCount;
-
-        // Tick differences, not ticks, are compared: the count passing 2^31 or wrapping at
-        // 2^32 neither ends the wait early nor stalls it.
-        const std::uint32_t start = platform::tickCount();
-        const std::uint32_t deadline =
-            start + static_cast<std::uint32_t>(std::max<qint32>(0, cConfig->Delay));
-        for (;;) {
-            const std::int32_t left =
-                std::max<std::int32_t>(0, static_cast<std::int32_t>(deadline - platform::tickCount()));
-            if (ui::waitFor(left, [this] { return bStop || m_restartCycle; }))
-                return;
-            if (static_cast<std::int32_t>(deadline - platform::tickCount()) <= 0)
-                break;
-        }
-    }
-}
-
-void frmMain::DrawPing(qint32 v)
-{
-    graph.DrawPing(v, isParkedInTray());
-}
+// ---- Graph ----
 
 void frmMain::InitParams()
 {
@@ -548,178 +387,23 @@ void frmMain::copyPublicAddress()
 
 void frmMain::resetMinMax()
 {
-    vpingmin->setCaption(kMinimumAtStart);
-    vpingmax->setCaption(kMaximumAtStart);
+    cycle.resetMinMax();
     ui::form<Frminforaz>()->show();
 }
 
 void frmMain::stopPing()
 {
-    if (!bStop)
-        bStop = true;
+    cycle.stop();
 }
 
 void frmMain::resumePing()
 {
-    if (!bStop)
-        return;
-    bStop = false;
-    PingLoop();
+    cycle.resume();
 }
 
 void frmMain::quitMonitor()
 {
     unload();
-}
-
-// ---- Notification area ----
-
-void frmMain::buildTray()
-{
-    setWindowIcon(monitorIcon());
-    csTray1 = new ui::TrayIcon(this);
-    csTray1->setIcon(windowIcon());
-    connect(csTray1, &ui::TrayIcon::Click, this, [this](int button) { TrayClick(qint16(button)); });
-    connect(csTray1, &ui::TrayIcon::MouseMove, this, &frmMain::TrayHover);
-    connect(csTray1, &ui::TrayIcon::AreaLost, this, &frmMain::trayAreaLost);
-
-    mnuParams = new QMenu(QStringLiteral("Paramètres"), this);
-    mnuParams->setObjectName(QStringLiteral("mnuParams"));
-    const char* captions[10] = {"&Norvane", "&Pallox",  "&Test Download", "&IP > Presse Papier",
-                                "-",        "&Options", "&Update",        "&A propos",
-                                "-",        "&Quitter"};
-    for (int i = 0; i < 10; ++i) {
-        const QString caption = QString::fromUtf8(captions[i]);
-        QAction* a =
-            caption == QLatin1String("-") ? mnuParams->addSeparator() : mnuParams->addAction(caption);
-        a->setObjectName(QStringLiteral("mnuPar%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { mnuPar_Click(qint16(i)); });
-        mnuPar[i] = a;
-    }
-}
-
-void frmMain::Form_Resize()
-{
-    if (!isMinimized() || isParkedInTray() || !csTray1->isVisible())
-        return;
-    // With no notification area the window would be lost for good: it stays minimised, with
-    // its taskbar button, and keeps the user's delay.
-    if (!ui::TrayIcon::areaAvailable())
-        return;
-    hide();
-    setWindowState(windowState() | Qt::WindowMinimized);
-    csTray1->setVisible(true);
-    parkDelay();
-}
-
-void frmMain::parkDelay()
-{
-    if (!cConfig)
-        return;
-    DelaySave->setCaption(QString::number(cConfig->Delay));
-    cConfig->Delay = kTrayDelay;
-}
-
-void frmMain::takeBackDelay()
-{
-    if (!cConfig)
-        return;
-    bool ok = false;
-    const qint32 parked = DelaySave->caption().toInt(&ok);
-    if (ok)
-        cConfig->Delay = parked;
-}
-
-void frmMain::RestoreFromTray()
-{
-    if (!isParkedInTray())
-        return;
-    csTray1->setVisible(true);
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    takeBackDelay();
-}
-
-void frmMain::trayAreaLost()
-{
-    // The icon has nowhere to live: a hidden window would have no way back.
-    RestoreFromTray();
-}
-
-void frmMain::TrayClick(qint16 button)
-{
-    if (button == 1)
-        RestoreFromTray();
-    if (button == 2) {
-        if (isVisible()) {
-            raise();
-            activateWindow();
-        }
-        ui::NestedLoopGuard guard; // the menu runs an event loop of its own
-        mnuParams->exec(QCursor::pos());
-    }
-}
-
-void frmMain::TrayHover()
-{
-    IniFichier(ProgramIniPath());
-    QString average = IniLit(settings::Download::DLmoy);
-    QString unit = IniLit(settings::Download::Unit1);
-    if (average.isEmpty()) {
-        average = QStringLiteral("Test Non effectué");
-        unit.clear();
-    }
-    ui::AttachBubble();
-    const QString ping = bStop ? QStringLiteral("* Ping = En Pause")
-                               : QStringLiteral("* Ping = ") + vping2->caption() + QStringLiteral(" ms");
-    csTray1->setToolTip(QStringLiteral("Norvane\r\n") + ping + QStringLiteral("\r\n* Descendant = ") +
-                        average + QStringLiteral(" ") + unit);
-}
-
-void frmMain::mnuPar_Click(qint16 Index)
-{
-    switch (Index) {
-    case 0:
-        RestoreFromTray();
-        break;
-    case 1:
-        startCompanion(programFiles::ConnectionList.toString());
-        break;
-    case 2:
-        startCompanion(programFiles::DownloadTest.toString());
-        break;
-    case 3:
-        copyPublicAddress();
-        break;
-    case 5:
-        openOptionsFromMenu();
-        break;
-    case 6:
-        startUpdaterAndClose();
-        break;
-    case 7:
-        openAbout();
-        break;
-    case 9:
-        quitMonitor();
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::openOptionsFromMenu()
-{
-    if (!isParkedInTray() || !cConfig) {
-        openOptions();
-        return;
-    }
-    // In the tray the dialog shows and saves the user's delay, not the short one; what it
-    // confirms becomes the parked delay, put back at the restore.
-    takeBackDelay();
-    openOptions();
-    if (isParkedInTray())
-        parkDelay();
 }
 
 // ---- Quit sequence ----
@@ -733,7 +417,7 @@ void frmMain::Form_Unload(int& cancel)
     bStop = true;
     if (cConfig) {
         if (isParkedInTray())
-            takeBackDelay();
+            tray.takeBackDelay();
         cConfig->SaveParams();
         cConfig.reset();
     }

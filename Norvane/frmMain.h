@@ -1,11 +1,11 @@
 #pragma once
 #include "common/ccConfig.h"
+#include "Norvane/MonitorTray.h"
+#include "Norvane/PingCycle.h"
 #include "Norvane/PingGraph.h"
 #include "ui/Form.h"
 #include "ui/Hover.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <QString>
 
@@ -27,8 +27,10 @@ class Timer;
 class TrayIcon;
 } // namespace ui
 
-// The monitor's main window: the ping cycle and its scrolling graph, the address box, the
-// public address, and the buttons that start the companions and open the other windows.
+// The monitor's main window: its controls and their handlers, the address box, the public
+// address, and the buttons that start the companions and open the other windows. The ping
+// cycle is PingCycle, its graph PingGraph, the notification-area icon and its menu MonitorTray,
+// the painted background MainSkin; the window keeps the names other windows use for them.
 class frmMain : public ui::Form
 {
     Q_OBJECT
@@ -39,9 +41,13 @@ public:
     // The ping parameters, from the load to the unload.
     std::unique_ptr<ccConfig> cConfig;
 
-    // Ping-cycle state.
-    bool bRunning = false;
-    bool bStop = false;    // while set, the cycle is paused; every nested cycle shares it
+    // The ping cycle; the window's names for its state are the cycle's.
+    PingCycle cycle;
+    bool& bRunning = cycle.bRunning;
+    bool& bStop = cycle.bStop; // while set, the cycle is paused; every nested cycle shares it
+    // One echo of the cycle; mPing's PingHost unless a test puts fixed results here.
+    PingCycle::EchoSource& pingHost = cycle.pingHost;
+
     bool bIPFocus = false; // txtIP has the keyboard focus
 
     // The graph, drawn with cConfig's scale. The window's names for its state are the graph's.
@@ -77,29 +83,28 @@ public:
     void resumePing();
     void quitMonitor();
 
+    // The notification-area icon and its menu; the window's names for them are the tray's.
+    MonitorTray tray;
+    ui::TrayIcon*& csTray1 = tray.csTray1;
+    QMenu*& mnuParams = tray.mnuParams; // "Paramètres", shown only as a pop-up
+    QAction* (&mnuPar)[10] = tray.mnuPar;
+
     // In the notification area: minimised, hidden and the icon switched on. The user's delay
     // is parked in DelaySave meanwhile, and the cycle waits 10 ms between echoes.
-    bool isParkedInTray() const;
-
-    // The notification-area icon's events: 1 restores the window, 2 opens mnuParams.
-    void TrayClick(qint16 button);
-    // Before the icon's tool tip shows: its three lines of the moment.
-    void TrayHover();
-    // The pop-up menu's entries, 0 to 9.
-    void mnuPar_Click(qint16 Index);
+    bool isParkedInTray() const { return tray.isParkedInTray(); }
+    // The notification-area icon's clicks: 1 restores the window, 2 opens mnuParams.
+    void TrayClick(qint16 button) { tray.TrayClick(button); }
 
     // Text shown in IP when the public address cannot be fetched.
     static QString unavailableAddressText();
-
-    // One echo of the cycle; mPing's PingHost unless a test puts fixed results here.
-    std::function<QString(qint32 size, qint32 ttl)> pingHost;
 
     void Form_Initialize() override;
     void Form_Load() override;
     void Form_Activate() override;
     void Form_KeyPress(int& keyAscii) override;
     void Form_Unload(int& cancel) override;
-    void Form_Resize() override;
+    // Minimised, the window goes to the notification area.
+    void Form_Resize() override { tray.minimiseToTray(); }
 
     // Controls.
     ui::Image* Interface = nullptr;
@@ -117,9 +122,6 @@ public:
     ui::Timer* Timer2 = nullptr;
     ui::Timer* Timer3 = nullptr;
     platform::InetTransfer* Inet1 = nullptr;
-    ui::TrayIcon* csTray1 = nullptr;
-    QMenu* mnuParams = nullptr; // "Paramètres", shown only as a pop-up
-    QAction* mnuPar[10] = {};
 
     ui::ImageButton* About = nullptr;
     ui::ImageButton* Options = nullptr;
@@ -141,17 +143,6 @@ public:
 private:
     void buildControls();
     void wireHover();
-    void PingLoop();
-    void runPasses();
-    void DrawPing(qint32 v);
-    void buildTray();
-    void RestoreFromTray();
-    // The user's delay into DelaySave and the short one into cConfig, and back.
-    void parkDelay();
-    void takeBackDelay();
-    void trayAreaLost();
-    void openOptionsFromMenu();
 
     bool m_unloaded = false;
-    bool m_restartCycle = false; // a start came while the cycle ran: it begins again
 };
