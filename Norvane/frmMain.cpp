@@ -19,6 +19,7 @@
 #include "ui/Bubble.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 #include "ui/Image.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
@@ -36,6 +37,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 namespace
 {
@@ -529,9 +531,27 @@ void frmMain::openAbout()
     about->show();
 }
 
+frmParams* frmMain::optionsDialog()
+{
+    if (ui::isLoaded<frmParams>())
+        return ui::form<frmParams>();
+    frmParams::Ties ties;
+    ties.config = [main = QPointer<frmMain>(this)] { return main ? main->cConfig.get() : nullptr; };
+    ties.owner = this;
+    auto* options = new frmParams(std::move(ties));
+    // The scale from the new parameters, then a clean graph.
+    connect(options, &frmParams::paramsSaved, this, [this] {
+        if (!isFormLoaded())
+            return;
+        InitParams();
+        LoadPictures();
+    });
+    return ui::adoptForm(options);
+}
+
 void frmMain::openOptions()
 {
-    frmParams* options = ui::form<frmParams>();
+    frmParams* options = optionsDialog();
     options->setTopmost(true);
     options->show(ui::ShowMode::Modal);
 }
