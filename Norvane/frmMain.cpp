@@ -507,6 +507,13 @@ void frmMain::updateWithNotice()
 {
     if (settingIsOne(IniLit(settings::Update::Help))) {
         Frminfo1* notice = ui::form<Frminfo1>();
+        // One tie, however often the notice is asked for while it is open. An updater that
+        // cannot start is named in a message box and the monitor goes on.
+        disconnect(notice, &Frminfo1::accepted, this, nullptr);
+        connect(notice, &Frminfo1::accepted, this, [this] {
+            if (isFormLoaded())
+                startUpdaterAndClose();
+        });
         notice->setTopmost(true);
         notice->show();
         return;
