@@ -3,8 +3,8 @@
 #include "common/Ini.h"
 #include "common/ProgramFiles.h"
 #include "common/SettingValue.h"
-#include "Norvane/Frmintro1.h"
 #include "Norvane/frmMain.h"
+#include "Norvane/WizardPages.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "ui/Events.h"
@@ -146,7 +146,7 @@ void FrmSplash::Timer1_Timer()
     // Only a stored 0 means a first use. An empty or unreadable value goes on to the checks,
     // whose first one reports a missing settings file and ends the program.
     if (settingToInt(startup) == 0) {
-        ui::form<Frmintro1>()->show();
+        WizardPages::showFirst();
         unload();
         return;
     }

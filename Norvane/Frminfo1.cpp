@@ -1,6 +1,5 @@
 #include "Norvane/Frminfo1.h"
 
-#include "Norvane/frmMain.h"
 #include "ui/CheckBox.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -48,9 +47,7 @@ void Frminfo1::Close_Click()
     // The key is written before the updater starts.
     writeHelpIfTicked();
     QPointer<Frminfo1> self(this);
-    // An updater that cannot start is named in a message box and the monitor goes on.
-    if (ui::isLoaded<frmMain>())
-        ui::form<frmMain>()->startUpdaterAndClose();
+    emit accepted();
     if (self)
         unload();
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "common/HelpNotice.h"
 
-// Notice before the updater starts; its close button starts the updater and ends the monitor.
-// Its opener makes it topmost.
+// Notice before the updater starts; its close button hands over to its opener, which starts
+// the updater and ends the monitor. Its opener makes it topmost.
 class Frminfo1 : public HelpNotice
 {
     Q_OBJECT
@@ -17,4 +17,8 @@ public:
     ui::CheckBox* Check1 = nullptr;
 
     void Close_Click() override;
+
+signals:
+    // The close button was pressed, after the help key was written; the notice unloads next.
+    void accepted();
 };

@@ -1,7 +1,7 @@
 #include "Norvane/Frmintro1.h"
 
-#include "Norvane/Frmintro2.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 
 Frmintro1::Frmintro1()
 {
@@ -23,6 +23,6 @@ Frmintro1::Frmintro1()
 
 void Frmintro1::suite_Click()
 {
-    ui::form<Frmintro2>()->show();
+    WizardPages::showNext(this);
     unload();
 }

@@ -2,8 +2,8 @@
 
 #include "common/Ini.h"
 #include "common/OS.h"
-#include "Norvane/Frmintro3.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 #include "ui/Fonts.h"
 
 Frmintro2::Frmintro2()
@@ -42,6 +42,6 @@ void Frmintro2::suite_Click()
     // A typed text is stored as typed; an empty list stores the detected name.
     const QString chosen = Combo1->text();
     IniEcrit(settings::General::OS, chosen.isEmpty() ? lbl_operatingsystem->caption() : chosen);
-    ui::form<Frmintro3>()->show();
+    WizardPages::showNext(this);
     unload();
 }

@@ -1,8 +1,8 @@
 #include "Norvane/Frmintro3.h"
 
 #include "common/Ini.h"
-#include "Norvane/Frmintro4.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 #include "ui/Fonts.h"
 #include "ui/Keys.h"
 #include "ui/MessageBox.h"
@@ -42,7 +42,7 @@ void Frmintro3::suite_Click()
         return;
     }
     IniEcrit(settings::Ping::Adresse, lbladr->text());
-    ui::form<Frmintro4>()->show();
+    WizardPages::showNext(this);
     unload();
 }
 

@@ -2,8 +2,8 @@
 
 #include "common/Connexions.h"
 #include "common/Ini.h"
-#include "Norvane/Frmintro5.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 #include "ui/Fonts.h"
 #include "ui/Keys.h"
 #include "ui/MessageBox.h"
@@ -46,7 +46,7 @@ void Frmintro4::suite_Click()
         return;
     }
     IniEcrit(settings::Download::Connexion, Combo1->text());
-    ui::form<Frmintro5>()->show();
+    WizardPages::showNext(this);
     unload();
 }
 

@@ -1,8 +1,8 @@
 #include "Norvane/Frmintro5.h"
 
 #include "common/Ini.h"
-#include "Norvane/Frmintro6.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 
@@ -55,6 +55,6 @@ void Frmintro5::Image2_Click()
     }
     // "Je ne sais pas..." counts as no fixed address.
     IniEcrit(settings::General::IPfix, Check1->value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
-    ui::form<Frmintro6>()->show();
+    WizardPages::showNext(this);
     unload();
 }

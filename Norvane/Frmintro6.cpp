@@ -1,8 +1,8 @@
 #include "Norvane/Frmintro6.h"
 
 #include "common/Ini.h"
-#include "Norvane/FrmSplash.h"
 #include "Norvane/Habillage.h"
+#include "Norvane/WizardPages.h"
 
 Frmintro6::Frmintro6()
 {
@@ -25,7 +25,7 @@ Frmintro6::Frmintro6()
 void Frmintro6::terminer_Click()
 {
     IniEcrit(settings::General::Startup, QStringLiteral("1"));
-    // A fresh start-up window: the whole sequence runs again, now past the wizard.
-    ui::form<FrmSplash>()->show();
+    // The whole start-up sequence runs again, now past the wizard.
+    WizardPages::finish();
     unload();
 }

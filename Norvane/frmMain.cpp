@@ -18,6 +18,7 @@
 #include "platform/Process.h"
 #include "ui/Events.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 #include "ui/Image.h"
 #include "ui/Keys.h"
 #include "ui/Label.h"
@@ -30,6 +31,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace
 {
@@ -344,6 +346,13 @@ void frmMain::updateWithNotice()
 {
     if (settingIsOne(IniLit(settings::Update::Help))) {
         Frminfo1* notice = ui::form<Frminfo1>();
+        // One tie, however often the notice is asked for while it is open. An updater that
+        // cannot start is named in a message box and the monitor goes on.
+        disconnect(notice, &Frminfo1::accepted, this, nullptr);
+        connect(notice, &Frminfo1::accepted, this, [this] {
+            if (isFormLoaded())
+                startUpdaterAndClose();
+        });
         notice->setTopmost(true);
         notice->show();
         return;
@@ -368,9 +377,27 @@ void frmMain::openAbout()
     about->show();
 }
 
+frmParams* frmMain::optionsDialog()
+{
+    if (ui::isLoaded<frmParams>())
+        return ui::form<frmParams>();
+    frmParams::Ties ties;
+    ties.config = [main = QPointer<frmMain>(this)] { return main ? main->cConfig.get() : nullptr; };
+    ties.owner = this;
+    auto* options = new frmParams(std::move(ties));
+    // The scale from the new parameters, then a clean graph.
+    connect(options, &frmParams::paramsSaved, this, [this] {
+        if (!isFormLoaded())
+            return;
+        InitParams();
+        LoadPictures();
+    });
+    return ui::adoptForm(options);
+}
+
 void frmMain::openOptions()
 {
-    frmParams* options = ui::form<frmParams>();
+    frmParams* options = optionsDialog();
     options->setTopmost(true);
     options->show(ui::ShowMode::Modal);
 }

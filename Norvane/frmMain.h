@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class frmParams;
 
 namespace platform
 {
@@ -77,6 +78,9 @@ public:
     void openWebSite();
     void openAbout();
     void openOptions();
+    // The options dialog, tied to this window (its parameters, its centre, the graph restarted
+    // after Valider); made at the first call after it was last unloaded.
+    frmParams* optionsDialog();
     void copyPublicAddress();
     void resetMinMax();
     void stopPing();

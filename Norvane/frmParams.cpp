@@ -7,7 +7,6 @@
 #include "common/Transparence.h"
 #include "Norvane/Frminfodefaut.h"
 #include "Norvane/Frminfostats.h"
-#include "Norvane/frmMain.h"
 #include "platform/Files.h"
 #include "ui/Cursors.h"
 #include "ui/Fonts.h"
@@ -17,12 +16,6 @@
 
 namespace
 {
-
-// The main window's ping parameters; the dialog is only opened while it is loaded.
-ccConfig* mainConfig()
-{
-    return ui::isLoaded<frmMain>() ? ui::form<frmMain>()->cConfig.get() : nullptr;
-}
 
 const QColor kCheckBack(240, 245, 250);
 const QColor kLabel(64, 64, 64);
@@ -114,7 +107,9 @@ QString flag(const ui::CheckBox* box)
 
 } // namespace
 
-frmParams::frmParams()
+frmParams::frmParams() : frmParams(Ties{}) {}
+
+frmParams::frmParams(Ties ties) : m_ties(std::move(ties))
 {
     setCaption(QStringLiteral("Paramètres"));
     setBorderStyle(ui::BorderStyle::None);
@@ -168,6 +163,11 @@ frmParams::frmParams()
     connect(sbTMin, &ui::SpinButton::SpinDown, this, &frmParams::sbTMin_SpinDown);
 }
 
+ccConfig* frmParams::config() const
+{
+    return m_ties.config ? m_ties.config() : nullptr;
+}
+
 void frmParams::ActiveTransparence()
 {
     ::ActiveTransparence(this);
@@ -181,7 +181,7 @@ void frmParams::ChangeVisibilité(quint8 lbTauxVisibilite)
 void frmParams::Form_Load()
 {
     // Centred on its owner, the main window; on the screen while that window is hidden.
-    frmMain* owner = ui::isLoaded<frmMain>() ? ui::form<frmMain>() : nullptr;
+    const QWidget* owner = m_ties.owner.data();
     if (owner && owner->isVisible()) {
         setStartPosition(ui::StartPosition::Manual);
         move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -189,7 +189,7 @@ void frmParams::Form_Load()
         setStartPosition(ui::StartPosition::CenterScreen);
     }
 
-    if (const ccConfig* cfg = mainConfig()) {
+    if (const ccConfig* cfg = config()) {
         txtTMin->setText(QString::number(cfg->tMin));
         txtTMax->setText(QString::number(cfg->tMax));
         txtNbPing->setText(QString::number(cfg->NbPing));
@@ -236,7 +236,7 @@ void frmParams::Form_Load()
 
 void frmParams::cmdOK_Click()
 {
-    if (ccConfig* cfg = mainConfig()) {
+    if (ccConfig* cfg = config()) {
         // The boxes only ever hold numbers the dialog wrote.
         cfg->tMin = txtTMin->text().toInt();
         cfg->tMax = txtTMax->text().toInt();
@@ -255,11 +255,7 @@ void frmParams::cmdOK_Click()
     IniEcrit(settings::Update::Help, help);
     IniEcrit(settings::General::IPfix, flag(Check4));
 
-    if (ui::isLoaded<frmMain>()) {
-        frmMain* main = ui::form<frmMain>();
-        main->InitParams();
-        main->LoadPictures();
-    }
+    emit paramsSaved();
     unload();
 }
 

@@ -8,6 +8,11 @@
 #include "ui/SpinButton.h"
 #include "ui/TextBox.h"
 
+#include <functional>
+#include <QPointer>
+
+class ccConfig;
+
 // The options dialog: the main window's ping parameters and five settings. Shown modal;
 // nothing is written before Valider.
 class frmParams : public ui::Form
@@ -15,7 +20,17 @@ class frmParams : public ui::Form
     Q_OBJECT
 
 public:
+    // What the window that opens the dialog gives it.
+    struct Ties {
+        // The ping parameters shown, and changed and saved by Valider; null while there are none.
+        std::function<ccConfig*()> config;
+        // The dialog is centred on it while it is visible.
+        QPointer<QWidget> owner;
+    };
+
+    // Without ties: no parameters to show, centred on the screen.
     frmParams();
+    explicit frmParams(Ties ties);
 
     ui::Image* Image2 = nullptr;
     ui::CheckBox* Check2 = nullptr;
@@ -54,4 +69,13 @@ public:
     void sbTMax_SpinDown();
     void sbTMin_SpinUp();
     void sbTMin_SpinDown();
+
+signals:
+    // Valider has saved the parameters and written the settings; the dialog unloads next.
+    void paramsSaved();
+
+private:
+    ccConfig* config() const;
+
+    Ties m_ties;
 };

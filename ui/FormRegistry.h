@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Form.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -23,4 +25,13 @@ bool programLoopRunning();
 // Raises the window where the platform can, and activates it.
 void bringToFront(QWidget* window);
 } // namespace detail
+
+// Makes `made` the default instance of T and loads it, as ui::form<T>() does with one it makes
+// itself: for a window that is given what it works with when it is made, before its load.
+template <class T> T* adoptForm(T* made)
+{
+    detail::adoptDefaultInstance(typeid(T), made);
+    made->load();
+    return made;
+}
 } // namespace ui

@@ -115,8 +115,9 @@ template <class T> QWidget* confirmButton()
 
 frmParams* options()
 {
-    ui::form<frmMain>();
-    return shown<frmParams>();
+    frmParams* p = ui::form<frmMain>()->optionsDialog();
+    p->show();
+    return p;
 }
 
 const std::vector<Row>& rows()

@@ -41,6 +41,16 @@ void click(ui::Image* button)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// The main window's update button while [Update] Help is 1: the notice, opened topmost.
+Frminfo1* updateAsked(frmMain* main)
+{
+    main->updateWithNotice();
+    if (!ui::isLoaded<Frminfo1>())
+        return nullptr;
+    Frminfo1* notice = ui::form<Frminfo1>();
+    return notice->isVisible() && notice->isTopmost() ? notice : nullptr;
+}
+
 } // namespace
 
 class TestNotices : public QObject
@@ -56,6 +66,7 @@ private slots:
     void confirmationClosedWithoutValiderWritesNothing();
     void updaterNotice_data();
     void updaterNotice();
+    void updaterThatCannotStartIsNamed_data();
     void updaterThatCannotStartIsNamed();
 
 private:
@@ -204,7 +215,8 @@ void TestNotices::updaterNotice()
     frmMain* main = ui::form<frmMain>();
     main->show();
 
-    auto* notice = static_cast<Frminfo1*>(open(QStringLiteral("Frminfo1")));
+    Frminfo1* notice = updateAsked(main);
+    QVERIFY(notice);
     QCOMPARE(notice->Check1->caption(),
              QStringLiteral("Ne plus afficher cette fenêtre au prochain démarrage du test de débit."));
     QVERIFY(notice->lbltxt->caption().endsWith(QStringLiteral(" \"Update.exe\".")));
@@ -224,11 +236,24 @@ void TestNotices::updaterNotice()
     QCOMPARE(m_fx->boxes.count(), 0);
 }
 
+void TestNotices::updaterThatCannotStartIsNamed_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::newRow("asked once") << 1;
+    QTest::newRow("asked again while open") << 3;
+}
+
 void TestNotices::updaterThatCannotStartIsNamed()
 {
+    QFETCH(int, asked);
     m_fx->folder.removeFile(QStringLiteral("Update.exe"));
-    ui::form<frmMain>()->show();
-    auto* notice = static_cast<Frminfo1*>(open(QStringLiteral("Frminfo1")));
+    frmMain* main = ui::form<frmMain>();
+    main->show();
+    Frminfo1* notice = nullptr;
+    for (int i = 0; i < asked; ++i)
+        notice = updateAsked(main);
+    QVERIFY(notice);
+    QCOMPARE(ui::loadedForms().size(), 2); // one notice, however often it was asked for
     click(notice->Fermer);
     QCOMPARE(m_fx->boxes.count(), 1);
     QVERIFY(m_fx->boxes.records().at(0).text.contains(QStringLiteral("Update.exe")));

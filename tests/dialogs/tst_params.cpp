@@ -69,8 +69,8 @@ frmParams* TestParams::openWith(const QByteArray& ini, qint32 tMin, qint32 tMax,
     m_main->cConfig->tMax = tMax;
     m_main->cConfig->NbPing = nbPing;
     m_main->cConfig->Delay = delay;
-    frmParams* p = ui::form<frmParams>();
-    p->show(); // modeless here, so the test keeps the hand
+    frmParams* p = m_main->optionsDialog(); // tied to the main window, as when it opens it
+    p->show();                              // modeless here, so the test keeps the hand
     return p;
 }
 

@@ -9,12 +9,15 @@
 #include "Norvane/Frmintro5.h"
 #include "Norvane/Frmintro6.h"
 #include "Norvane/FrmSplash.h"
+#include "Norvane/WizardPages.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
 
+#include <functional>
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 
 using namespace dialogstest;
@@ -26,6 +29,8 @@ private slots:
     void init();
     void cleanup();
     void pagesLookAndLeadOn();
+    void pageList_data();
+    void pageList();
     void systemPage_data();
     void systemPage();
     void addressPage_data();
@@ -96,6 +101,52 @@ void TestWizard::pagesLookAndLeadOn()
     QCOMPARE(page<Frmintro5>()->lbltitle->font().family(), QApplication::font().family());
     QCOMPARE(page<Frmintro4>()->Combo1->listCount(), 6);
     QVERIFY(page<Frmintro6>()->lbltxt->caption().startsWith(QStringLiteral("Félicitation vous venez")));
+}
+
+void TestWizard::pageList_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("welcome") << "Frmintro1" << 0 << "Frmintro2";
+    QTest::newRow("system") << "Frmintro2" << 1 << "Frmintro3";
+    QTest::newRow("address") << "Frmintro3" << 2 << "Frmintro4";
+    QTest::newRow("connection") << "Frmintro4" << 3 << "Frmintro5";
+    QTest::newRow("fixed address") << "Frmintro5" << 4 << "Frmintro6";
+    QTest::newRow("last") << "Frmintro6" << 5 << "";
+    QTest::newRow("start-up window") << "FrmSplash" << -1 << "";
+}
+
+void TestWizard::pageList()
+{
+    QFETCH(QString, window);
+    QFETCH(int, index);
+    QFETCH(QString, next);
+    static const QHash<QString, std::function<ui::Form*()>> windows = {
+        {QStringLiteral("Frmintro1"), [] { return ui::form<Frmintro1>(); }},
+        {QStringLiteral("Frmintro2"), [] { return ui::form<Frmintro2>(); }},
+        {QStringLiteral("Frmintro3"), [] { return ui::form<Frmintro3>(); }},
+        {QStringLiteral("Frmintro4"), [] { return ui::form<Frmintro4>(); }},
+        {QStringLiteral("Frmintro5"), [] { return ui::form<Frmintro5>(); }},
+        {QStringLiteral("Frmintro6"), [] { return ui::form<Frmintro6>(); }},
+        {QStringLiteral("FrmSplash"), [] { return ui::form<FrmSplash>(); }},
+    };
+    QCOMPARE(WizardPages::count(), 6);
+    ui::Form* asking = windows.value(window)();
+    QCOMPARE(WizardPages::indexOf(asking), index);
+
+    // The list shows the next page only; the asking window unloads itself afterwards.
+    ui::Form* shown = WizardPages::showNext(asking);
+    if (next.isEmpty()) {
+        QCOMPARE(shown, nullptr);
+        QCOMPARE(ui::loadedForms(), QList<ui::Form*>{asking});
+        return;
+    }
+    QVERIFY(shown);
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), next);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(WizardPages::indexOf(shown), index + 1);
+    QCOMPARE(ui::loadedForms(), (QList<ui::Form*>{asking, shown}));
 }
 
 void TestWizard::systemPage_data()
