@@ -32,8 +32,6 @@ public:
     // The news page: the web site's host and "/news/b11/", behind the scheme the browser needs.
     static QString newsAddress();
 
-    const ui::SkinLayout& skinLook() const { return m_skin; }
-
     QWebEngineView* WebBrowser1 = nullptr;
     ui::Label* lbltitle = nullptr;
     ui::ImageButton* Fermer = nullptr;
