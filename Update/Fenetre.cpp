@@ -287,9 +287,9 @@ void Fenêtre::SéquenceChargement()
 }
 
 // The version file read, then the server's information file fetched and read, each through
-// `interprète`. False when the window is done with (a missing version file unloads it, a
+// `lecture`. False when the window is done with (a missing version file unloads it, a
 // failed fetch leaves it idle).
-bool Fenêtre::parcourtInfos(void (Fenêtre::*interprète)())
+bool Fenêtre::parcourtInfos(void (Fenêtre::*lecture)())
 {
     const QString version = cheminNatif(FichierVersion);
     if (!fichierExiste(version)) {
@@ -300,7 +300,7 @@ bool Fenêtre::parcourtInfos(void (Fenêtre::*interprète)())
     }
     sansPanne([&] {
         ChargeFichier(version, Text1);
-        (this->*interprète)();
+        (this->*lecture)();
     });
 
     metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
@@ -317,7 +317,7 @@ bool Fenêtre::parcourtInfos(void (Fenêtre::*interprète)())
         ChargeFichier(cheminNatif(FichierVersion + u".tmp"_s), Text1);
         ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
         ui::doEvents();
-        (this->*interprète)();
+        (this->*lecture)();
     });
     return true;
 }
