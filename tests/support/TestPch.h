@@ -1,6 +1,6 @@
 #pragma once
-// The Qt headers the tests use, parsed once per folder and set of Qt modules rather than once
-// per test.
+// Qt's module headers, parsed once for every test built against the same Qt modules rather than
+// once per test.
 #include <QtCore>
 #include <QtNetwork>
 #ifdef QT_GUI_LIB
@@ -9,4 +9,3 @@
 #ifdef QT_WIDGETS_LIB
 #include <QtWidgets>
 #endif
-#include <QtTest>
