@@ -13,8 +13,8 @@
 namespace
 {
 
-constexpr qint64 Ko = 1024;
-constexpr qint64 Mo = 1024000;
+constexpr qint64 OctetsParKo = 1024;
+constexpr qint64 OctetsParMo = 1024000;
 
 QString separateurDecimal()
 {
@@ -62,9 +62,9 @@ enum class Plage { Octets, Ko, Mo };
 
 Plage plage(qint64 n)
 {
-    if (n < Ko)
+    if (n < OctetsParKo)
         return Plage::Octets;
-    if (n <= Mo) // exactly 1024 reads "1,00 Ko"
+    if (n <= OctetsParMo) // exactly 1024 reads "1,00 Ko"
         return Plage::Ko;
     return Plage::Mo;
 }
@@ -75,9 +75,9 @@ QString nombre(qint64 n, Plage p)
     case Plage::Octets:
         return QString::number(n);
     case Plage::Ko:
-        return centiemes(arrondiHaut(n * 100, Ko), false);
+        return centiemes(arrondiHaut(n * 100, OctetsParKo), false);
     case Plage::Mo:
-        return centiemes(arrondiHaut(n * 100, Mo), true);
+        return centiemes(arrondiHaut(n * 100, OctetsParMo), true);
     }
     return {};
 }
@@ -154,9 +154,9 @@ std::optional<double> facteurUnite(const QString& unite)
     if (u.compare(QLatin1String("Bytes/s"), Qt::CaseInsensitive) == 0)
         return 1.0;
     if (u.compare(QLatin1String("Ko/s"), Qt::CaseInsensitive) == 0)
-        return double(Ko);
+        return double(OctetsParKo);
     if (u.compare(QLatin1String("Mo/s"), Qt::CaseInsensitive) == 0)
-        return double(Mo);
+        return double(OctetsParMo);
     return std::nullopt;
 }
 } // namespace
@@ -167,7 +167,7 @@ std::optional<double> octetsParSeconde(const QString& nombreTexte, const QString
     if (!v)
         return std::nullopt;
     // A unit the formatter never writes: the number is taken as it stands, in Ko/s.
-    return *v * facteurUnite(unite).value_or(double(Ko));
+    return *v * facteurUnite(unite).value_or(double(OctetsParKo));
 }
 
 std::optional<double> moyenneEnKo(const QString& nombreTexte, const QString& unite)
@@ -176,7 +176,7 @@ std::optional<double> moyenneEnKo(const QString& nombreTexte, const QString& uni
     if (!v)
         return std::nullopt;
     // 1 Mo/s is 1000 Ko/s; 1024 Bytes/s is 1 Ko/s.
-    return *v / double(Ko);
+    return *v / double(OctetsParKo);
 }
 
 std::optional<qint32> arrondiPair32(double v)
@@ -215,7 +215,8 @@ Tic calculerTic(qint32 heureDebut, double maintenant, qint32 octetsSeconde, qint
     if (t.complet)
         return t;
     if (a != 0) {
-        const double reste = std::trunc(double(tailleTotale - positionEcriture) / double(Ko) / double(a));
+        const double reste =
+            std::trunc(double(tailleTotale - positionEcriture) / double(OctetsParKo) / double(a));
         t.resteSecondes = qint32(std::clamp(reste, 0.0, double(std::numeric_limits<qint32>::max())));
     }
     if (i != 0)

@@ -34,8 +34,6 @@ public:
     // What the view shows when the news page cannot be loaded.
     static QString unavailableText();
 
-    const ui::SkinLayout& skinLook() const { return m_skin; }
-
     QWebEngineView* WebBrowser1 = nullptr;
     ui::Label* lbltitle = nullptr;
     ui::ImageButton* Fermer = nullptr;

@@ -17,7 +17,9 @@ endif()
 
 add_library(norvane_options INTERFACE)
 target_compile_features(norvane_options INTERFACE cxx_std_20)
-target_compile_options(norvane_options INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+# Our code only: Qt's headers come in as system headers, which warnings leave alone.
+target_compile_options(norvane_options INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wshadow -Wold-style-cast -Wpedantic)
 if(NORVANE_WERROR)
     target_compile_options(norvane_options INTERFACE -Werror)
 endif()

@@ -1,15 +1,11 @@
-# Gives a program target its shipped file name ("Norvane.exe", "kestrim.exe", ...):
-# the programs and their scripts refer to each other by these names.
-function(norvane_program target file_name)
-    get_filename_component(stem "${file_name}" NAME_WLE)
-    set_target_properties(${target} PROPERTIES
-        OUTPUT_NAME "${stem}"
-        SUFFIX ".exe"
-        RUNTIME_OUTPUT_DIRECTORY "${NORVANE_PROGRAM_DIR}")
-endfunction()
-
 # Shipped files of dist/ and the folder "test/dl" that the download test writes into.
-file(GLOB NORVANE_DIST_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/*")
+set(NORVANE_DIST_FILES
+    config.ini
+    update.cfg.in
+    update.lng
+    version.txt
+)
+list(TRANSFORM NORVANE_DIST_FILES PREPEND "${CMAKE_SOURCE_DIR}/dist/")
 set(_stamps)
 # Templates name the site host: the build option, or the environment variable of the same
 # name when it is set while configuring.

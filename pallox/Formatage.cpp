@@ -20,9 +20,7 @@ QString FormateIP(quint32 adresse)
 
 quint16 ConvertitPort(quint32 port)
 {
-    unsigned char b[4];
-    std::memcpy(b, &port, 4);
-    return quint16(b[0] << 8 | b[1]);
+    return platform::portValue(port);
 }
 
 QString NomEtatTCP(quint32 etat)

@@ -38,8 +38,6 @@ public:
     using OwnerTablesFactory = std::function<std::unique_ptr<platform::OwnerTables>()>;
     static void setOwnerTablesFactory(OwnerTablesFactory factory);
 
-    const ui::SkinLayout& skinLook() const { return m_skin; }
-
     ui::ReportList* ListView1 = nullptr;
     ui::ImageButton* Refresh1 = nullptr;
     ui::ImageButton* Fermer = nullptr;

@@ -66,11 +66,6 @@ void ManualClock::setTimeOfDay(double seconds)
     m_timeOfDay = wrappedTimeOfDay(seconds);
 }
 
-void ManualClock::setTickCount(std::uint32_t tick)
-{
-    m_tick = tick;
-}
-
 ManualClock* ManualClock::current()
 {
     return g_manual;

@@ -33,7 +33,6 @@ public:
 
     void advance(std::uint32_t ms);
     void setTimeOfDay(double seconds);
-    void setTickCount(std::uint32_t tick);
 
     std::uint32_t tick() const { return m_tick; }
     double timeOfDay() const { return m_timeOfDay; }

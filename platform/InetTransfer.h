@@ -19,7 +19,7 @@ public:
     // Fetches the URL and returns the reply body (Windows-1252) once the transfer ends, or
     // its first maxBodySize() bytes: a longer reply is cut there and its transfer dropped.
     // Events of this thread keep running meanwhile, so calls may nest. A network error,
-    // an HTTP status outside 200..299 or no answer within requestTimeout() gives an empty
+    // an HTTP status outside 200..299 or no answer within the request timeout gives an empty
     // text and ok = false.
     QString OpenURL(const QString& url, bool* ok = nullptr);
 
@@ -31,7 +31,6 @@ public:
     void Execute(const QString& url, const QString& operation);
 
     // Upper bound of one OpenURL, in milliseconds (10 s unless set).
-    int requestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }
 
     // Most bytes of a reply that OpenURL keeps (1 KB: far above any address).

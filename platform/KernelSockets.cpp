@@ -220,11 +220,18 @@ int readProcNetText(SocketProtocol protocol, bool ipv6, std::vector<KernelSocket
     return 0;
 }
 
+// The payload after a netlink message's header: the address NLMSG_DATA gives, without its C
+// casts (which also drop const).
+const void* messageData(const nlmsghdr* h)
+{
+    return reinterpret_cast<const char*>(h) + NLMSG_ALIGN(sizeof(nlmsghdr));
+}
+
 // The IPv6-only flag that sock_diag adds to the attributes of an IPv6 socket; -1 without it.
 int ipv6OnlyAttribute(const nlmsghdr* h)
 {
     int left = int(h->nlmsg_len) - int(NLMSG_LENGTH(sizeof(inet_diag_msg)));
-    auto* a = reinterpret_cast<rtattr*>(const_cast<char*>(static_cast<const char*>(NLMSG_DATA(h))) +
+    auto* a = reinterpret_cast<rtattr*>(const_cast<char*>(static_cast<const char*>(messageData(h))) +
                                         NLMSG_ALIGN(sizeof(inet_diag_msg)));
     for (; RTA_OK(a, left); a = RTA_NEXT(a, left))
         if (a->rta_type == INET_DIAG_SKV6ONLY && RTA_PAYLOAD(a) >= 1)
@@ -279,12 +286,12 @@ int dumpSockDiag(SocketProtocol protocol, int family, std::vector<KernelSocket>&
             if (h->nlmsg_type == NLMSG_DONE)
                 return 0;
             if (h->nlmsg_type == NLMSG_ERROR) {
-                const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+                const auto* e = static_cast<const nlmsgerr*>(messageData(h));
                 return e->error ? -e->error : EIO;
             }
             if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
                 continue;
-            const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            const auto* m = static_cast<const inet_diag_msg*>(messageData(h));
             if (m->idiag_family != family)
                 continue;
             KernelSocket s;

@@ -20,13 +20,6 @@ quint32 addressValue(quint32 field)
     return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
 }
 
-quint16 portValue(quint32 field)
-{
-    unsigned char b[4];
-    std::memcpy(b, &field, 4);
-    return quint16(b[0] << 8 | b[1]);
-}
-
 } // namespace
 
 quint32 tcpStateCode(int kernelState)
@@ -73,6 +66,13 @@ quint32 portField(quint16 port)
     const unsigned char b[4] = {static_cast<unsigned char>(port >> 8),
                                 static_cast<unsigned char>(port & 0xFF), 0, 0};
     return addressField(b);
+}
+
+quint16 portValue(quint32 field)
+{
+    unsigned char b[4];
+    std::memcpy(b, &field, 4);
+    return quint16(b[0] << 8 | b[1]);
 }
 
 void sortTcpRows(std::vector<TcpOwnerRow>& rows)

@@ -55,6 +55,9 @@ quint32 tcpStateCode(int kernelState);
 quint32 addressField(const unsigned char octets[4]);
 quint32 portField(quint16 port);
 
+// Port number of a port field: its first byte high, its second low; the rest is ignored.
+quint16 portValue(quint32 field);
+
 // Orders rows by local address and port, then remote address and port, as numbers.
 void sortTcpRows(std::vector<TcpOwnerRow>& rows);
 void sortUdpRows(std::vector<UdpOwnerRow>& rows);

@@ -50,7 +50,6 @@ public:
     // Runs Initialize (if not yet run) and Load, once per load.
     void load();
     bool isFormLoaded() const { return m_loaded; }
-    bool isUnloading() const { return m_unloading; }
 
     // Loads if needed and shows. Modal: returns when the form is hidden or unloaded.
     // The owner keeps the window above it and is the centre for StartPosition::CenterOwner.

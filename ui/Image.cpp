@@ -53,21 +53,12 @@ void Image::setPicture(const QPixmap& picture)
     update();
 }
 
-void Image::setStretch(bool on)
-{
-    m_stretch = on;
-    update();
-}
-
 void Image::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull())
         return;
     QPainter p(this);
-    if (m_stretch)
-        p.drawPixmap(rect(), m_picture);
-    else
-        p.drawPixmap(0, 0, m_picture);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 void Image::mousePressEvent(QMouseEvent* event)

@@ -22,8 +22,6 @@ public:
 
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return m_picture; }
-    // Paints the picture scaled to the control instead of at its own size.
-    void setStretch(bool on);
 
 signals:
     void Click();
@@ -40,7 +38,6 @@ protected:
 
 private:
     QPixmap m_picture;
-    bool m_stretch = false;
     bool m_pressed = false;
 };
 

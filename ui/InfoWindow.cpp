@@ -11,7 +11,7 @@
 namespace ui
 {
 
-InfoWindow::InfoWindow(const InfoWindowLayout& look, QWidget* parent) : Form(parent), m_look(look)
+InfoWindow::InfoWindow(const InfoWindowLayout& look, QWidget* parent) : Form(parent)
 {
     setBorderStyle(BorderStyle::None);
     setShowInTaskbar(false);

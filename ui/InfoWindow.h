@@ -43,8 +43,6 @@ class InfoWindow : public Form
 public:
     explicit InfoWindow(const InfoWindowLayout& look, QWidget* parent = nullptr);
 
-    const InfoWindowLayout& look() const { return m_look; }
-    const SkinLayout& skinLook() const { return m_skin; }
     Image* skinImage() const { return m_skinImage; }
     Label* titleLabel() const { return m_title; }
     Label* textLabel() const { return m_text; }
@@ -60,7 +58,6 @@ public:
     static QRect placeOfCheckBox(const InfoWindowLayout& look);
 
 private:
-    InfoWindowLayout m_look;
     SkinLayout m_skin;
     Image* m_skinImage = nullptr;
     Label* m_title = nullptr;

@@ -25,7 +25,6 @@ public:
     const QImage& image() const { return m_image; }
 
     void setBackColor(const QColor& colour);
-    QColor backColor() const { return m_back; }
     // The background picture: what cls() puts back.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }

@@ -533,9 +533,4 @@ ImageButton* buttonOver(QWidget* parent, const SkinLayout& look, const QString& 
     return button;
 }
 
-void clearSkinCache()
-{
-    cache().clear();
-}
-
 } // namespace ui

@@ -115,7 +115,4 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 void paintButton(QPainter& painter, const SkinButton& button, bool highlighted);
 void paintField(QPainter& painter, const SkinField& field);
 
-// Drops every cached picture (tests that compare fresh paintings).
-void clearSkinCache();
-
 } // namespace ui

@@ -23,7 +23,6 @@ public:
     void setText(const QString& text);
     // What a single-line box shows for `text`.
     QString shownText(const QString& text) const;
-    bool isMultiLine() const { return m_multi != nullptr; }
     // The user cannot type, but the program can still set the text.
     void setReadOnly(bool on);
     bool isReadOnly() const;

@@ -64,6 +64,8 @@ class TestOwnerTables : public QObject
 private slots:
     void stateCodes_data();
     void stateCodes();
+    void portFields_data();
+    void portFields();
     void parseKernelText();
     void parseKernelText6_data();
     void parseKernelText6();
@@ -102,6 +104,32 @@ void TestOwnerTables::stateCodes()
     QFETCH(int, kernel);
     QFETCH(quint32, code);
     QCOMPARE(tcpStateCode(kernel), code);
+}
+
+void TestOwnerTables::portFields_data()
+{
+    // The field's four bytes in memory order and the port they hold.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint16>("port");
+    QTest::newRow("80") << QByteArray::fromHex("00500000") << quint16(80);
+    QTest::newRow("high byte only") << QByteArray::fromHex("81000000") << quint16(0x8100);
+    QTest::newRow("both bytes") << QByteArray::fromHex("80010000") << quint16(32769);
+    QTest::newRow("65535") << QByteArray::fromHex("ffff0000") << quint16(65535);
+    QTest::newRow("0") << QByteArray::fromHex("00000000") << quint16(0);
+    QTest::newRow("upper bytes ignored") << QByteArray::fromHex("0401abcd") << quint16(1025);
+}
+
+void TestOwnerTables::portFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint16, port);
+    const quint32 field = addressField(reinterpret_cast<const unsigned char*>(bytes.constData()));
+    QCOMPARE(portValue(field), port);
+    // A field built from the number holds the same two bytes, then zeros.
+    const quint32 built = portField(port);
+    QByteArray builtBytes(4, '\0');
+    std::memcpy(builtBytes.data(), &built, 4);
+    QCOMPARE(builtBytes, bytes.left(2) + QByteArray(2, '\0'));
 }
 
 void TestOwnerTables::parseKernelText()
