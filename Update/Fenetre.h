@@ -53,8 +53,6 @@ public:
     ui::PictureArray Startmouse;
     ui::PictureArray Fermermouse;
 
-    const ui::SkinLayout& skinLook() const { return m_skin; }
-
 private:
     // What the interpreter shows and asks through the window.
     void ajouteJournal(const QString& message) override;
