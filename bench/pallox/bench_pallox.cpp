@@ -121,20 +121,25 @@ std::vector<Child> holdSockets(int total)
     return holders;
 }
 
-// Descriptors handed down to us by whoever started us are no business of the programs we
-// start: ss would carry them too.
-void closeInheritedOnExec()
+// Calls `visit(fd, flags)` for each of our descriptors beyond stdin, stdout and stderr.
+template <typename Visit> void forEachDescriptor(Visit visit)
 {
     DIR* dir = ::opendir("/proc/self/fd");
     while (const dirent* e = ::readdir(dir)) {
         const int fd = std::atoi(e->d_name);
         if (e->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(dir))
             continue;
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0)
-            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+        if (const int flags = ::fcntl(fd, F_GETFD); flags >= 0)
+            visit(fd, flags);
     }
     ::closedir(dir);
+}
+
+// Descriptors handed down to us by whoever started us are no business of the programs we
+// start: ss would carry them too.
+void closeInheritedOnExec()
+{
+    forEachDescriptor([](int fd, int flags) { ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC); });
 }
 
 // Our descriptors a started program would inherit (beyond stdin, stdout and stderr), with
@@ -142,17 +147,11 @@ void closeInheritedOnExec()
 QStringList inheritableDescriptors()
 {
     QStringList found;
-    DIR* dir = ::opendir("/proc/self/fd");
-    while (const dirent* e = ::readdir(dir)) {
-        const int fd = std::atoi(e->d_name);
-        if (e->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(dir))
-            continue;
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && !(flags & FD_CLOEXEC))
+    forEachDescriptor([&found](int fd, int flags) {
+        if (!(flags & FD_CLOEXEC))
             found << QString::number(fd) + u' ' +
                          QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + QString::number(fd));
-    }
-    ::closedir(dir);
+    });
     return found;
 }
 
