@@ -6,10 +6,15 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace platform
 {
@@ -93,6 +98,15 @@ bool claimSingleInstance(const QString& name)
     }
     held.insert(name, fd);
     return true;
+}
+
+void endProcessNow(int code)
+{
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check();
+#endif
+    ::_exit(code);
 }
 
 } // namespace platform

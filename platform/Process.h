@@ -36,4 +36,9 @@ private:
 // long as the process. A second process asking the same name gets false.
 bool claimSingleInstance(const QString& name);
 
+// Ends this process at once with `code`, its output flushed, without waiting for what the
+// process would otherwise run on its way out (static destructors, threads' clean-ups).
+// Sanitizer builds run their leak check first, as a normal exit would.
+[[noreturn]] void endProcessNow(int code);
+
 } // namespace platform

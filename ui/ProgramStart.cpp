@@ -1,16 +1,12 @@
 #include "ui/ProgramStart.h"
 
+#include "platform/Process.h"
 #include "ui/Events.h"
 
 #include <cstdio>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QtGlobal>
-#include <unistd.h>
-
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace ui
 {
@@ -81,14 +77,7 @@ void endWithTheApplication(QCoreApplication& app)
 {
     // Connected before anything else can be: the toolkit's own clean-ups tied to the same
     // signal (the host-lookup pool waits for its threads there) come after this one.
-    QObject::connect(&app, &QObject::destroyed, [] {
-        std::fflush(nullptr);
-#ifdef __SANITIZE_ADDRESS__
-        // The sanitizer's leak check would have run at a normal exit.
-        __lsan_do_leak_check();
-#endif
-        ::_exit(exitCode());
-    });
+    QObject::connect(&app, &QObject::destroyed, [] { platform::endProcessNow(exitCode()); });
 }
 
 } // namespace ui
