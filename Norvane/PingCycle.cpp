@@ -52,8 +52,7 @@ void PingCycle::attach(const Labels& labels, PingGraph& graph, DelaySource delay
 
 void PingCycle::stop()
 {
-    if (!bStop)
-        bStop = true;
+    bStop = true;
 }
 
 void PingCycle::resume()

@@ -132,14 +132,16 @@ QString replaceTarget(const QString& path)
     return info.absoluteFilePath();
 }
 
-FileLock::FileLock(const QString& path) : m_fd(openLock(lockPathOf(path)))
+FileLock::FileLock(const QString& path) : FileLock(LockPath{lockPathOf(path)}) {}
+
+FileLock::FileLock(const LockPath& lock) : m_fd(openLock(lock.path))
 {
     if (m_fd.get() < 0)
         return;
     // The data file itself is never locked: each replacement gives it a new inode. Each
     // holder stamps the lock file, so a waiter tells a queue that moves from a holder that
     // stays.
-    const QString lockPath = lockPathOf(path);
+    const QString& lockPath = lock.path;
     const bool tryOnce = isStuck(lockPath);
     auto lastChange = std::chrono::steady_clock::now();
     timespec seen = changedAt(m_fd.get());

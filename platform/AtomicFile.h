@@ -31,6 +31,11 @@ public:
     bool held() const { return m_held; }
 
 private:
+    struct LockPath {
+        QString path;
+    };
+    explicit FileLock(const LockPath& lock);
+
     UniqueFd m_fd;
     bool m_held = false;
 };

@@ -4,7 +4,6 @@
 #include "ui/Fonts.h"
 #include "ui/FormRegistry.h"
 
-#include <memory>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -138,32 +137,17 @@ int titleBarWidth(const QString& title)
     return metrics.horizontalAdvance(title) + 4 * bar + 24;
 }
 
-// The box msgBox shows, made but not yet shown; `answers` tells what each button answers.
-std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, int style, const QString& title,
-                                            QHash<QAbstractButton*, MsgAnswer>& answers)
+// The box sizes itself to its text; a short text must not leave the title cut in the title
+// bar.
+void keepTitleWhole(QMessageBox& box, const QString& title)
 {
-    auto box = std::make_unique<QMessageBox>(iconOf(style), title, text, QMessageBox::NoButton,
-                                             QApplication::activeWindow());
-    box->setFont(defaultFont());
-    box->setTextFormat(Qt::PlainText);
-    const auto buttons = buttonsOf(style);
-    for (const auto& [answer, caption] : buttons) {
-        QPushButton* b = box->addButton(caption, QMessageBox::ActionRole);
-        answers.insert(b, answer);
-        if (answer == buttons.first().first)
-            box->setDefaultButton(b);
-        if (escapeAnswer(style) == answer)
-            box->setEscapeButton(b);
-    }
-    // The box sizes itself to its text; a short text must not leave the title cut in the
-    // title bar.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        const QMargins margins = grid->contentsMargins();
-        const int width = titleBarWidth(title) - margins.left() - margins.right();
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(),
-                      0, 1, qMax(1, grid->columnCount()));
-    }
-    return box;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = titleBarWidth(title) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  qMax(1, grid->columnCount()));
 }
 
 } // namespace
@@ -174,10 +158,20 @@ MsgAnswer msgBox(const QString& text, int style, const QString& title)
     if (g_seam)
         return g_seam->answer(text, style, shownTitle);
 
+    QMessageBox box(iconOf(style), shownTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setFont(defaultFont());
+    box.setTextFormat(Qt::PlainText);
     QHash<QAbstractButton*, MsgAnswer> answers;
-    const std::unique_ptr<QMessageBox> made = makeMessageBox(text, style, shownTitle, answers);
-    QMessageBox& box = *made;
     const auto buttons = buttonsOf(style);
+    for (const auto& [answer, caption] : buttons) {
+        QPushButton* b = box.addButton(caption, QMessageBox::ActionRole);
+        answers.insert(b, answer);
+        if (answer == buttons.first().first)
+            box.setDefaultButton(b);
+        if (escapeAnswer(style) == answer)
+            box.setEscapeButton(b);
+    }
+    keepTitleWhole(box, shownTitle);
     // A box asked to the foreground, or one that would open behind a window of ours kept
     // above the others, stays on top itself.
     bool onTop = (style & mb::Foreground) != 0;
