@@ -28,8 +28,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// Well under what a resolver holds a lookup for, well over what ending takes.
-constexpr int kEndBoundMs = 500;
+// Well under the half-minute the silent resolver holds a lookup for, and far over what ending
+// takes (a few milliseconds), even on a loaded machine or a sanitizer build's leak check.
+constexpr int kEndBoundMs = 3000;
 
 const QSize kMainSize(488, 415);
 const QSize kKestrimSize(434, 316);
