@@ -1,6 +1,7 @@
 #include "platform/HttpDownload.h"
 
 #include "platform/Clock.h"
+#include "platform/PackedBody.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,7 +18,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -204,6 +207,13 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
         reply->rawHeader("Content-Length").split(',').constLast().trimmed().toInt(&converted);
     if (!converted || length < 0)
         return fail();
+    // A server may pack the body although the file was asked for as stored: gzip and deflate
+    // are unpacked, any other coding would be stored still packed, so it fails here, before
+    // the target is touched.
+    const std::optional<PackedBody::Coding> coding =
+        PackedBody::codingOf(reply->rawHeader("Content-Encoding"));
+    if (!coding)
+        return fail();
     observer.lengthKnown(length);
 
     QSaveFile file(target);
@@ -212,39 +222,56 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
         return fail();
 
     DiskWriter writer(file.handle()); // ends before the file closes
-    qint64 total = 0, shown = 0;
+    PackedBody body(*coding);
+    // The bytes received are the packed ones, which the length counts: each unpacked chunk
+    // queued marks how far the packed body has gone once that chunk is on the file.
+    std::deque<std::pair<qint64, qint64>> marks; // (unpacked bytes queued, packed bytes behind them)
+    qint64 total = 0, queued = 0, reached = 0, shown = 0;
     bool limited = false;
     // The user follows the transfer block by block as it is stored, the window's events between two blocks.
     auto show = [&] {
-        for (const qint64 stored = writer.stored(); shown < stored;) {
-            const int n = int(qMin<qint64>(DownloadBlockSize, stored - shown));
+        for (const qint64 stored = writer.stored(); !marks.empty() && marks.front().first <= stored;
+             marks.pop_front())
+            reached = marks.front().second;
+        while (shown < reached) {
+            const int n = int(qMin<qint64>(DownloadBlockSize, reached - shown));
             observer.received(n);
             shown += n;
             observer.betweenBlocks();
         }
     };
     for (;;) {
-        if (!reply || writer.failed())
+        if (!reply || writer.failed() || body.failed())
             return fail();
         show();
+        if (writer.hasRoom() && !body.needsInput()) {
+            QByteArray chunk = body.pull(ChunkSize);
+            if (body.failed())
+                return fail();
+            queued += chunk.size();
+            marks.emplace_back(queued, body.consumed());
+            if (!chunk.isEmpty())
+                writer.write(std::move(chunk));
+            continue;
+        }
         if (const qint64 available = reply->bytesAvailable(); available > 0 && writer.hasRoom()) {
             // All that has come, at most a chunk at once.
             QByteArray chunk = reply->read(qMin(available, ChunkSize));
             if (chunk.isEmpty())
                 return fail();
             total += chunk.size();
-            writer.write(std::move(chunk));
+            body.push(std::move(chunk));
             continue;
         }
         if (!limited && !writer.hasRoom()) {
             reply->setReadBufferSize(ReplyBufferSize);
             limited = true;
         }
-        if (reply->isFinished() && reply->bytesAvailable() == 0)
+        if (reply->isFinished() && reply->bytesAvailable() == 0 && body.needsInput())
             break;
         // More of the body, or the writer's progress.
         auto moved = [&] {
-            return !reply || writer.failed() || writer.stored() > shown ||
+            return !reply || writer.failed() || (!marks.empty() && marks.front().first <= writer.stored()) ||
                    (writer.hasRoom() && (reply->isFinished() || reply->bytesAvailable() > 0));
         };
         observer.waitFor(stalled(), moved);
@@ -259,7 +286,9 @@ bool downloadFile(const QString& url, const QString& target, const QString& user
         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     const bool whole = error == QNetworkReply::NoError || (statusError && total == length);
-    if (!whole || total != length)
+    // The packed bytes are the ones the length counts; the unpacked ones must end where the
+    // stream does, its own check passed.
+    if (!whole || total != length || !body.complete())
         return fail();
     // The body replaces the target only once it is safe on the disk.
     if (!writer.finish(observer))

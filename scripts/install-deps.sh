@@ -7,7 +7,7 @@ set -euo pipefail
 
 build=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
     qt6-webengine-dev
 )
 run=(
