@@ -168,6 +168,13 @@ void TstDownload::scripte_data()
     QTest::newRow("closed in the middle of the body")
         << "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"_ba + QByteArray(40, 'x') << "ancien"_ba << false
         << "ancien"_ba;
+    // Replies that end, as far as the connection goes, before the length they announce.
+    QTest::newRow("a length with no body after it")
+        << "HTTP/1.1 204 No Content\r\nContent-Length: 6\r\n\r\n"_ba
+        << "ancien"_ba << false << "ancien"_ba;
+    QTest::newRow("two lengths, the body as long as the first")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabc"_ba
+        << "ancien"_ba << false << "ancien"_ba;
     QTest::newRow("a length that is no number")
         << "HTTP/1.1 200 OK\r\nContent-Length: douze\r\n\r\n"_ba << rien << false << rien;
     // A redirect leads to http or https only; its own empty body is no file.
