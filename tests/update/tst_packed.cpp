@@ -199,7 +199,8 @@ void TstPacked::initTestCase()
     m_nginxTls = std::make_unique<testsupport::NginxPeer>(m_nginx->rootFolder());
     QVERIFY2(m_nginxTls->useTls(), qPrintable(m_nginxTls->log()));
     for (testsupport::NginxPeer* peer : {m_nginx.get(), m_nginxTls.get()})
-        peer->addServerConfig(u"location /statique/ { gzip_static always; }"_s);
+        peer->addServerConfig(u"location /statique/ { gzip_static always; }\n"
+                              "location = /vers-note { return 302 /statique/note.txt; }"_s);
     NORVANE_START_PEER(*m_nginx);
     NORVANE_START_PEER(*m_nginxTls);
 
@@ -334,23 +335,28 @@ void TstPacked::codages()
 void TstPacked::nginx_data()
 {
     QTest::addColumn<bool>("tls");
-    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QString>("nom"); // of the file whose packed copy is served
     QTest::addColumn<QString>("fichier");
-    QTest::newRow("text") << false << u"note.txt"_s << u"texte"_s;
-    QTest::newRow("binary") << false << u"grand.bin"_s << u"binaire"_s;
-    QTest::newRow("text over https") << true << u"note.txt"_s << u"texte"_s;
-    QTest::newRow("binary over https") << true << u"grand.bin"_s << u"binaire"_s;
+    QTest::newRow("text") << false << u"/statique/note.txt"_s << u"note.txt"_s << u"texte"_s;
+    QTest::newRow("binary") << false << u"/statique/grand.bin"_s << u"grand.bin"_s << u"binaire"_s;
+    QTest::newRow("text over https") << true << u"/statique/note.txt"_s << u"note.txt"_s << u"texte"_s;
+    QTest::newRow("binary over https") << true << u"/statique/grand.bin"_s << u"grand.bin"_s << u"binaire"_s;
+    QTest::newRow("reached by a redirect") << false << u"/vers-note"_s << u"note.txt"_s << u"texte"_s;
+    QTest::newRow("reached by a redirect over https")
+        << true << u"/vers-note"_s << u"note.txt"_s << u"texte"_s;
 }
 
 void TstPacked::nginx()
 {
     QFETCH(bool, tls);
+    QFETCH(QString, chemin);
     QFETCH(QString, nom);
     QFETCH(QString, fichier);
     QTemporaryDir dossier;
     const QString cible = dossier.filePath(nom);
     Releve releve;
-    QVERIFY(platform::downloadFile((tls ? m_nginxTls : m_nginx)->url(u"/statique/"_s + nom), cible,
+    QVERIFY(platform::downloadFile((tls ? m_nginxTls : m_nginx)->url(chemin), cible,
                                    u"Vestrade Direct Update"_s, releve));
     const QMap<QString, QByteArray> stocke = contenu(dossier.path());
     QCOMPARE(stocke.keys(), QStringList{nom});
