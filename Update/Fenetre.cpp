@@ -15,7 +15,6 @@
 #include "ui/ProgressBar.h"
 #include "ui/TextBox.h"
 #include "Update/Chemins.h"
-#include "Update/Module.h"
 
 #include <QFile>
 #include <QIcon>
@@ -193,77 +192,52 @@ void Fenêtre::SéquenceChargement()
 {
     Interpréteur& script = m_interpréteur;
     Terminé = true;
-    script.Arrêt = false;
-    script.CheminApp = platform::programFolder();
-    while (script.CheminApp.size() > 1 &&
-           (script.CheminApp.endsWith(u'/') || script.CheminApp.endsWith(u'\\')))
-        script.CheminApp.chop(1);
+    script.commenceChargement(platform::programFolder());
 
-    const QString langue = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".lng"_s);
-    if (!fichierExiste(langue)) {
+    if (!fichierExiste(script.fichierLangue())) {
         boîte(u"Error :"_s + CRLF + CRLF + u"Can not find the language file."_s + CRLF + CRLF + CRLF +
                   u"Please contact technical support of software."_s,
               ui::mb::Critical | ui::mb::Ok);
         unload();
         return;
     }
-    const QString configuration = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".cfg"_s);
-    if (!fichierExiste(configuration)) {
+    if (!fichierExiste(script.fichierConfiguration())) {
         boîte(texte(u"ConfigurationFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return;
     }
-    script.sansPanne([&] {
-        ChargeFichier(configuration, script.Text1);
-        script.InterprèteScript();
-    });
+    script.exécuteConfiguration();
 
     setCaption(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre));
     metJournal(texte(u"WelcomeMessage"_s).replace(u"%CRLF%"_s, CRLF).replace(u"%TITLE%"_s, script.Titre));
     ProgressBar1->setToolTip(texte(u"ProgressionBar"_s));
-    script.Text1.clear();
 
-    script.Echec = false;
-    script.MajTrouvée = false;
+    script.commenceVérification();
     Terminé = false;
-    if (!parcourtInfos(&Interpréteur::InterprèteScript2))
+    if (!parcourtInfos(Interpréteur::Lecteur::Scan))
         return;
     if (Label4->caption().isEmpty())
         Label4->setCaption(Label3->caption());
-    if (script.Arrêt) {
-        supprimeCopie();
-        Terminé = true;
-        unload();
-        return;
-    }
-    supprimeCopie();
-    ajouteJournal(
-        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
-    Terminé = true;
-    activeBoutons(true);
+    termineVérification(false);
 }
 
 // The version file read, then the server's information file fetched and read, each by
 // `lecteur`. False when the window is done with (a missing version file unloads it, a
 // failed fetch leaves it idle).
-bool Fenêtre::parcourtInfos(void (Interpréteur::*lecteur)())
+bool Fenêtre::parcourtInfos(Interpréteur::Lecteur lecteur)
 {
     Interpréteur& script = m_interpréteur;
-    const QString version = cheminNatif(script.FichierVersion);
-    if (!fichierExiste(version)) {
+    if (!fichierExiste(script.fichierVersion())) {
         Terminé = true;
         boîte(texte(u"VersionFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return false;
     }
-    script.sansPanne([&] {
-        ChargeFichier(version, script.Text1);
-        (script.*lecteur)();
-    });
+    script.litFichier(script.fichierVersion(), lecteur);
 
     metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
     ui::doEvents();
-    if (!TéléchargeFichier(script.AdresseInfos, cheminNatif(script.FichierVersion + u".tmp"_s))) {
+    if (!TéléchargeFichier(script.AdresseInfos, script.copieInfos())) {
         ajouteJournal(texte(u"UdpateInformationsFileErrorMessage"_s).replace(u"%CRLF%"_s, CRLF));
         Terminé = true;
         activeBoutons(true);
@@ -271,43 +245,45 @@ bool Fenêtre::parcourtInfos(void (Interpréteur::*lecteur)())
     }
     ajouteJournal(texte(u"UpdateInformationsFileFoundAndDownloadedMessage"_s));
     ui::doEvents();
-    script.sansPanne([&] {
-        ChargeFichier(cheminNatif(script.FichierVersion + u".tmp"_s), script.Text1);
+    script.litFichier(script.copieInfos(), lecteur, [this] {
         ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
         ui::doEvents();
-        (script.*lecteur)();
     });
     return true;
 }
 
-void Fenêtre::Command1_Click()
+// The end of a check, from the result of its run: OFF closes the window, otherwise the log
+// says how it went and the buttons come back.
+void Fenêtre::termineVérification(bool boutonDémarrer)
 {
-    Interpréteur& script = m_interpréteur;
-    script.Text1.clear();
-    script.Echec = false;
-    script.MajTrouvée = false;
-    Terminé = false;
-    activeBoutons(false);
-    if (!parcourtInfos(&Interpréteur::InterprèteScript))
-        return;
-    if (script.Arrêt) {
-        supprimeCopie();
+    const Interpréteur::Bilan bilan = m_interpréteur.bilan();
+    supprimeCopie(); // after an update, the re-check has already deleted it
+    if (bilan.Arrêt) {
         Terminé = true;
         unload();
         return;
     }
-    supprimeCopie(); // a re-check has already deleted it
-    if (!script.MajTrouvée)
+    if (boutonDémarrer && !bilan.MajTrouvée)
         ajouteJournal(texte(u"NoUpdateAvailableMessage"_s));
     ajouteJournal(
-        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+        texte(!bilan.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
     Terminé = true;
     activeBoutons(true);
 }
 
+void Fenêtre::Command1_Click()
+{
+    m_interpréteur.commenceVérification();
+    Terminé = false;
+    activeBoutons(false);
+    if (!parcourtInfos(Interpréteur::Lecteur::Complet))
+        return;
+    termineVérification(true);
+}
+
 void Fenêtre::Command2_Click()
 {
-    const QString& dossier = m_interpréteur.CheminApp;
+    const QString dossier = m_interpréteur.CheminApp;
     const QString moniteur = cheminNatif(dossier + u'\\' + programFiles::Monitor.toString());
     platform::startProgram(moniteur, {}, dossier);
     unload();
@@ -316,7 +292,7 @@ void Fenêtre::Command2_Click()
 bool Fenêtre::TéléchargeFichier(const QString& url, const QString& cible)
 {
     Progression progression(ProgressBar1);
-    if (cible.isEmpty() || !platform::downloadFile(url, cible, u"Vestrade Direct Update"_s, progression))
+    if (cible.isEmpty() || !platform::downloadFile(url, cible, NomAgent(), progression))
         return false;
     // Programs come as ".exe" files, which start by their name alone where the scripts
     // come from: here they need the right to run.
@@ -399,7 +375,7 @@ void Fenêtre::activeBoutons(bool on)
 
 void Fenêtre::supprimeCopie()
 {
-    const QString copie = cheminNatif(m_interpréteur.FichierVersion + u".tmp"_s);
+    const QString copie = m_interpréteur.copieInfos();
     if (!copie.isEmpty())
         platform::removeEntry(copie);
 }

@@ -237,6 +237,13 @@ void TstWindow::miseAJour_data()
                        boiteGenerique(u"DownloadError"_s, u"DWN %U/absent.bin;\\x.bin"_s)}
         << QStringList{} << QStringList{u"jamais"_s, u"x.bin"_s, u"Script.qsx"_s}
         << u"*\r\nUpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
+    // maj2.qsx makes a folder and installs version 1.2; every level re-checks, with no box.
+    QTest::newRow("an update that installs a further one")
+        << QStringList{u"CMV 1.2;Deux;%U/maj2.qsx"_s, u"MKD \\niveau1"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, u"T\r\nDeux"_s, u"InstallUpdate"_s}
+        << QStringList{u"niveau1"_s, u"niveau2"_s} << QStringList{u"Script.qsx"_s, u"version.txt.tmp"_s}
+        << u"\r\nUpdateInformationsFileEndScanMessage\r\nNoUpdateAvailableMessage\r\nUpdateInformationsFileEndScanMessage"_s
+        << u"1.2/1.1"_s;
 }
 
 void TstWindow::miseAJour()
@@ -263,6 +270,9 @@ void TstWindow::miseAJour()
     QVERIFY(ecrire(www + u"maj.qsx"_s, script(avecServeur(maj))));
     QVERIFY(ecrire(www + u"charge.bin"_s, QByteArray(50'000, 'c')));
     QVERIFY(ecrire(www + u"v11.txt"_s, script({u"VER 1.1"_s})));
+    QVERIFY(ecrire(www + u"v12.txt"_s, script({u"VER 1.2"_s})));
+    QVERIFY(ecrire(www + u"maj2.qsx"_s,
+                   script(avecServeur({u"MKD \\niveau2"_s, u"DWN %U/v12.txt;\\version.txt"_s}))));
 
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
