@@ -16,9 +16,11 @@
 #include "ui/TextBox.h"
 #include "Update/Chemins.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,15 @@ ui::Label* etiquette(QWidget* parent, const QRect& place, const QString& caption
     l->setWordWrap(false);
     l->setCaption(caption);
     return l;
+}
+
+// `texte` cut with an ellipsis to `largeur` pixels. Characters are cut first, a pixel or
+// more each, so that the cost is what the width holds and not what the text holds.
+QString ajuste(const QString& texte, const QFontMetrics& police, int largeur)
+{
+    const qsizetype garde = std::max(1, largeur);
+    const QString court = texte.size() > garde ? texte.left(garde) + u'\u2026' : texte;
+    return police.elidedText(court, Qt::ElideRight, largeur);
 }
 
 bool fichierExiste(const QString& chemin)
@@ -208,7 +219,11 @@ void Fenêtre::SéquenceChargement()
     }
     script.exécuteConfiguration();
 
-    setCaption(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre));
+    // The title bar shows no more than the screen is wide.
+    QFont titre = QApplication::font();
+    titre.setBold(true);
+    setCaption(ajuste(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre), QFontMetrics(titre),
+                      screen()->geometry().width()));
     metJournal(texte(u"WelcomeMessage"_s).replace(u"%CRLF%"_s, CRLF).replace(u"%TITLE%"_s, script.Titre));
     ProgressBar1->setToolTip(texte(u"ProgressionBar"_s));
 
@@ -318,12 +333,12 @@ void Fenêtre::ajouteJournal(const QString& message)
 
 void Fenêtre::montreVersionInstallée(const QString& version)
 {
-    Label3->setCaption(version);
+    Label3->setCaption(ajuste(version, Label3->fontMetrics(), Label3->width()));
 }
 
 void Fenêtre::montreVersionDisponible(const QString& version)
 {
-    Label4->setCaption(version);
+    Label4->setCaption(ajuste(version, Label4->fontMetrics(), Label4->width()));
 }
 
 void Fenêtre::montre(const QString& texte, Boîte genre)
@@ -356,7 +371,13 @@ QString Fenêtre::texte(const QString& cle) const
 
 void Fenêtre::metJournal(const QString& texte)
 {
-    m_journal = texte;
+    // A line of the log holds at most what the log shows at once.
+    const QFontMetrics police = Text2->fontMetrics();
+    const int largeur = (Text2->height() / std::max(1, police.lineSpacing())) * Text2->width();
+    QStringList lignes = texte.split(CRLF);
+    for (QString& ligne : lignes)
+        ligne = ajuste(ligne, police, largeur);
+    m_journal = lignes.join(CRLF);
     QString affiche = m_journal;
     affiche.replace(CRLF, u"\n"_s);
     Text2->setText(affiche);
