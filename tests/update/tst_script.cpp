@@ -66,6 +66,8 @@ public:
     {
         if (interpreteur)
             reverifications << interpreteur->Text1;
+        if (pendantLaReverification)
+            pendantLaReverification();
     }
 
     const Interpréteur* interpreteur = nullptr;
@@ -77,6 +79,7 @@ public:
     QStringList reverifications; // the buffer as each re-check found it
     int tours = 0;
     std::function<void()> pendantLesEvenements; // what else happens while the events run
+    std::function<void()> pendantLaReverification;
 };
 
 bool memes(const QStringList& vus, const QStringList& motifs, QString* ecart)
@@ -120,6 +123,7 @@ private slots:
     void imbrique();
     void delEnEchec_data();
     void delEnEchec();
+    void reverificationAPart();
 
 private:
     QString serveur() const { return u"http://127.0.0.1:%1"_s.arg(m_nginx->port()); }
@@ -635,6 +639,41 @@ void TstScript::delEnEchec()
     QCOMPARE(etatDrapeaux(interpreteur), u"110"_s);
     QVERIFY(!QFileInfo::exists(dossier.filePath(u"jamais"_s)));
     QVERIFY(!QFileInfo::exists(dossier.filePath(u"apres"_s)));
+}
+
+// A re-check is a check of its own, which clears the flags and sets them as it finds: what
+// it finds does not end the runs around the update that started it. Here its scan meets an
+// installed version that is not numeric, once per re-check.
+void TstScript::reverificationAPart()
+{
+    const QString www = m_nginx->rootFolder() + u'/';
+    for (const auto& [nom, lignes] :
+         {std::pair{u"apart1.qsx"_s, QStringList{u"CMV 1.2;Deux;"_s + serveur() + u"/apart2.qsx"_s}},
+          std::pair{u"apart2.qsx"_s, QStringList{u"MKD \\niveau2"_s}}}) {
+        QFile f(www + nom);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script(lignes));
+    }
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    HoteFactice hote;
+    hote.reponses << true << true;
+    Interpréteur interpreteur(hote);
+    hote.interpreteur = &interpreteur;
+    hote.pendantLaReverification = [&] {
+        interpreteur.MajTrouvée = true;
+        interpreteur.Echec = true;
+    };
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 =
+        u"TIT T\r\nVER 1.0\r\nCMV 1.1;Nouveau;"_s + serveur() + u"/apart1.qsx\r\nMKD \\apres\r\n"_s;
+    interpreteur.InterprèteScript();
+
+    QCOMPARE(hote.reverifications.size(), 2);
+    QCOMPARE(hote.journal.count(u"\r\nUpdateFinished"_s), 2);
+    QVERIFY(QFileInfo::exists(dossier.filePath(u"niveau2"_s)));
+    QVERIFY(QFileInfo::exists(dossier.filePath(u"apres"_s)));
+    QCOMPARE(hote.boites.size(), 4); // two descriptions, two questions: no error box
 }
 
 QTEST_MAIN(TstScript)
