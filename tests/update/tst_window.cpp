@@ -435,6 +435,11 @@ void TstWindow::lignesLongues_data()
         << u"T"_s << u"CMV 2.0;"_s + long3 + u";%U/s.qsx"_s << QString() << refus;
     QTest::newRow("a 3 MB announced version")
         << u"T"_s << u"CMV "_s + QString(3'000'000, u'9') + u";Nouvelle;%U/s.qsx"_s << QString() << refus;
+    QTest::newRow("a 300 KB address in a failing DWN line")
+        << u"T"_s << u"CMV 2.0;Nouvelle;%U/long.qsx"_s
+        << u"DWN http://"_s + testsupport::closedLoopbackHost() + u'/' + QString(300'000, u'u') +
+               u";\\x.bin"_s
+        << QStringList{u"OK"_s, u"&Oui"_s, u"OK"_s};
     QTest::newRow("a 3 MB MSG line") << u"T"_s << u"CMV 2.0;Nouvelle;%U/long.qsx"_s << u"MSG "_s + long3
                                      << QStringList{u"OK"_s, u"&Oui"_s, u"OK"_s};
 }
