@@ -15,11 +15,12 @@
 #include "ui/ProgressBar.h"
 #include "ui/TextBox.h"
 #include "Update/Chemins.h"
-#include "Update/Module.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +88,15 @@ ui::Label* etiquette(QWidget* parent, const QRect& place, const QString& caption
     l->setWordWrap(false);
     l->setCaption(caption);
     return l;
+}
+
+// `texte` cut with an ellipsis to `largeur` pixels. Characters are cut first, a pixel or
+// more each, so that the cost is what the width holds and not what the text holds.
+QString ajuste(const QString& texte, const QFontMetrics& police, int largeur)
+{
+    const qsizetype garde = std::max(1, largeur);
+    const QString court = texte.size() > garde ? texte.left(garde) + u'\u2026' : texte;
+    return police.elidedText(court, Qt::ElideRight, largeur);
 }
 
 bool fichierExiste(const QString& chemin)
@@ -193,77 +203,56 @@ void Fenêtre::SéquenceChargement()
 {
     Interpréteur& script = m_interpréteur;
     Terminé = true;
-    script.Arrêt = false;
-    script.CheminApp = platform::programFolder();
-    while (script.CheminApp.size() > 1 &&
-           (script.CheminApp.endsWith(u'/') || script.CheminApp.endsWith(u'\\')))
-        script.CheminApp.chop(1);
+    script.commenceChargement(platform::programFolder());
 
-    const QString langue = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".lng"_s);
-    if (!fichierExiste(langue)) {
+    if (!fichierExiste(script.fichierLangue())) {
         boîte(u"Error :"_s + CRLF + CRLF + u"Can not find the language file."_s + CRLF + CRLF + CRLF +
                   u"Please contact technical support of software."_s,
               ui::mb::Critical | ui::mb::Ok);
         unload();
         return;
     }
-    const QString configuration = cheminNatif(script.CheminApp + u'\\' + NomProgramme() + u".cfg"_s);
-    if (!fichierExiste(configuration)) {
+    if (!fichierExiste(script.fichierConfiguration())) {
         boîte(texte(u"ConfigurationFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return;
     }
-    script.sansPanne([&] {
-        ChargeFichier(configuration, script.Text1);
-        script.InterprèteScript();
-    });
+    script.exécuteConfiguration();
 
-    setCaption(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre));
+    // The title bar shows no more than the screen is wide.
+    QFont titre = QApplication::font();
+    titre.setBold(true);
+    setCaption(ajuste(texte(u"WindowsCaption"_s).replace(u"%TITLE%"_s, script.Titre), QFontMetrics(titre),
+                      screen()->geometry().width()));
     metJournal(texte(u"WelcomeMessage"_s).replace(u"%CRLF%"_s, CRLF).replace(u"%TITLE%"_s, script.Titre));
     ProgressBar1->setToolTip(texte(u"ProgressionBar"_s));
-    script.Text1.clear();
 
-    script.Echec = false;
-    script.MajTrouvée = false;
+    script.commenceVérification();
     Terminé = false;
-    if (!parcourtInfos(&Interpréteur::InterprèteScript2))
+    if (!parcourtInfos(Interpréteur::Lecteur::Scan))
         return;
     if (Label4->caption().isEmpty())
         Label4->setCaption(Label3->caption());
-    if (script.Arrêt) {
-        supprimeCopie();
-        Terminé = true;
-        unload();
-        return;
-    }
-    supprimeCopie();
-    ajouteJournal(
-        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
-    Terminé = true;
-    activeBoutons(true);
+    termineVérification(false);
 }
 
 // The version file read, then the server's information file fetched and read, each by
 // `lecteur`. False when the window is done with (a missing version file unloads it, a
 // failed fetch leaves it idle).
-bool Fenêtre::parcourtInfos(void (Interpréteur::*lecteur)())
+bool Fenêtre::parcourtInfos(Interpréteur::Lecteur lecteur)
 {
     Interpréteur& script = m_interpréteur;
-    const QString version = cheminNatif(script.FichierVersion);
-    if (!fichierExiste(version)) {
+    if (!fichierExiste(script.fichierVersion())) {
         Terminé = true;
         boîte(texte(u"VersionFileError"_s).replace(u"%CRLF%"_s, CRLF), ui::mb::Critical | ui::mb::Ok);
         unload();
         return false;
     }
-    script.sansPanne([&] {
-        ChargeFichier(version, script.Text1);
-        (script.*lecteur)();
-    });
+    script.litFichier(script.fichierVersion(), lecteur);
 
     metJournal(texte(u"UpdateInformationsFileResearchMessage"_s));
     ui::doEvents();
-    if (!TéléchargeFichier(script.AdresseInfos, cheminNatif(script.FichierVersion + u".tmp"_s))) {
+    if (!TéléchargeFichier(script.AdresseInfos, script.copieInfos())) {
         ajouteJournal(texte(u"UdpateInformationsFileErrorMessage"_s).replace(u"%CRLF%"_s, CRLF));
         Terminé = true;
         activeBoutons(true);
@@ -271,43 +260,45 @@ bool Fenêtre::parcourtInfos(void (Interpréteur::*lecteur)())
     }
     ajouteJournal(texte(u"UpdateInformationsFileFoundAndDownloadedMessage"_s));
     ui::doEvents();
-    script.sansPanne([&] {
-        ChargeFichier(cheminNatif(script.FichierVersion + u".tmp"_s), script.Text1);
+    script.litFichier(script.copieInfos(), lecteur, [this] {
         ajouteJournal(texte(u"UpdateInformationsFileScanMessage"_s));
         ui::doEvents();
-        (script.*lecteur)();
     });
     return true;
 }
 
-void Fenêtre::Command1_Click()
+// The end of a check, from the result of its run: OFF closes the window, otherwise the log
+// says how it went and the buttons come back.
+void Fenêtre::termineVérification(bool boutonDémarrer)
 {
-    Interpréteur& script = m_interpréteur;
-    script.Text1.clear();
-    script.Echec = false;
-    script.MajTrouvée = false;
-    Terminé = false;
-    activeBoutons(false);
-    if (!parcourtInfos(&Interpréteur::InterprèteScript))
-        return;
-    if (script.Arrêt) {
-        supprimeCopie();
+    const Interpréteur::Bilan bilan = m_interpréteur.bilan();
+    supprimeCopie(); // after an update, the re-check has already deleted it
+    if (bilan.Arrêt) {
         Terminé = true;
         unload();
         return;
     }
-    supprimeCopie(); // a re-check has already deleted it
-    if (!script.MajTrouvée)
+    if (boutonDémarrer && !bilan.MajTrouvée)
         ajouteJournal(texte(u"NoUpdateAvailableMessage"_s));
     ajouteJournal(
-        texte(!script.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
+        texte(!bilan.Echec ? u"UpdateInformationsFileEndScanMessage"_s : u"UpdateFailedErrorMessage"_s));
     Terminé = true;
     activeBoutons(true);
 }
 
+void Fenêtre::Command1_Click()
+{
+    m_interpréteur.commenceVérification();
+    Terminé = false;
+    activeBoutons(false);
+    if (!parcourtInfos(Interpréteur::Lecteur::Complet))
+        return;
+    termineVérification(true);
+}
+
 void Fenêtre::Command2_Click()
 {
-    const QString& dossier = m_interpréteur.CheminApp;
+    const QString dossier = m_interpréteur.CheminApp;
     const QString moniteur = cheminNatif(dossier + u'\\' + programFiles::Monitor.toString());
     platform::startProgram(moniteur, {}, dossier);
     unload();
@@ -316,7 +307,7 @@ void Fenêtre::Command2_Click()
 bool Fenêtre::TéléchargeFichier(const QString& url, const QString& cible)
 {
     Progression progression(ProgressBar1);
-    if (cible.isEmpty() || !platform::downloadFile(url, cible, u"Vestrade Direct Update"_s, progression))
+    if (cible.isEmpty() || !platform::downloadFile(url, cible, NomAgent(), progression))
         return false;
     // Programs come as ".exe" files, which start by their name alone where the scripts
     // come from: here they need the right to run.
@@ -342,12 +333,12 @@ void Fenêtre::ajouteJournal(const QString& message)
 
 void Fenêtre::montreVersionInstallée(const QString& version)
 {
-    Label3->setCaption(version);
+    Label3->setCaption(ajuste(version, Label3->fontMetrics(), Label3->width()));
 }
 
 void Fenêtre::montreVersionDisponible(const QString& version)
 {
-    Label4->setCaption(version);
+    Label4->setCaption(ajuste(version, Label4->fontMetrics(), Label4->width()));
 }
 
 void Fenêtre::montre(const QString& texte, Boîte genre)
@@ -380,7 +371,13 @@ QString Fenêtre::texte(const QString& cle) const
 
 void Fenêtre::metJournal(const QString& texte)
 {
-    m_journal = texte;
+    // A line of the log holds at most what the log shows at once.
+    const QFontMetrics police = Text2->fontMetrics();
+    const int largeur = (Text2->height() / std::max(1, police.lineSpacing())) * Text2->width();
+    QStringList lignes = texte.split(CRLF);
+    for (QString& ligne : lignes)
+        ligne = ajuste(ligne, police, largeur);
+    m_journal = lignes.join(CRLF);
     QString affiche = m_journal;
     affiche.replace(CRLF, u"\n"_s);
     Text2->setText(affiche);
@@ -399,7 +396,7 @@ void Fenêtre::activeBoutons(bool on)
 
 void Fenêtre::supprimeCopie()
 {
-    const QString copie = cheminNatif(m_interpréteur.FichierVersion + u".tmp"_s);
+    const QString copie = m_interpréteur.copieInfos();
     if (!copie.isEmpty())
         platform::removeEntry(copie);
 }

@@ -70,7 +70,8 @@ private:
     void boîte(const QString& texte, int style);
     void activeBoutons(bool on);
     void supprimeCopie();
-    bool parcourtInfos(void (Interpréteur::*lecteur)());
+    bool parcourtInfos(Interpréteur::Lecteur lecteur);
+    void termineVérification(bool boutonDémarrer);
 
     ui::SkinLayout m_skin;
     QString m_journal;

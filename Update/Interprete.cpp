@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString Section = u"Vestrade Direct Update"_s;
 const QString CRLF = u"\r\n"_s;
 
 bool numerique(const QString& texte)
@@ -60,6 +59,11 @@ bool existe(const QString& chemin)
 
 } // namespace
 
+QString NomAgent()
+{
+    return u"Vestrade Direct Update"_s;
+}
+
 void ExtraitChamp(QString& texte, QString& champ)
 {
     const qsizetype fin = texte.indexOf(u';');
@@ -76,7 +80,7 @@ void ExtraitChamp(QString& texte, QString& champ)
 
 QString Interpréteur::texte(const QString& cle) const
 {
-    return LitValeurINI(cheminNatif(CheminApp + u'\\' + NomProgramme() + u".lng"_s), Section, cle);
+    return LitValeurINI(fichierLangue(), NomAgent(), cle);
 }
 
 QString Interpréteur::cheminScript(const QString& argument) const
@@ -104,6 +108,59 @@ void Interpréteur::sansPanne(const std::function<void()>& etape)
     }
 }
 
+// ---- a check, as the window drives it -------------------------------------------------
+
+void Interpréteur::commenceChargement(const QString& dossierProgramme)
+{
+    Arrêt = false;
+    CheminApp = dossierProgramme;
+    while (CheminApp.size() > 1 && (CheminApp.endsWith(u'/') || CheminApp.endsWith(u'\\')))
+        CheminApp.chop(1);
+}
+
+QString Interpréteur::fichierLangue() const
+{
+    return cheminNatif(CheminApp + u'\\' + NomProgramme() + u".lng"_s);
+}
+
+QString Interpréteur::fichierConfiguration() const
+{
+    return cheminNatif(CheminApp + u'\\' + NomProgramme() + u".cfg"_s);
+}
+
+void Interpréteur::exécuteConfiguration()
+{
+    litFichier(fichierConfiguration(), Lecteur::Complet);
+}
+
+void Interpréteur::commenceVérification()
+{
+    Text1.clear();
+    Echec = false;
+    MajTrouvée = false;
+}
+
+QString Interpréteur::fichierVersion() const
+{
+    return cheminNatif(FichierVersion);
+}
+
+QString Interpréteur::copieInfos() const
+{
+    return cheminNatif(FichierVersion + u".tmp"_s);
+}
+
+void Interpréteur::litFichier(const QString& chemin, Lecteur lecteur,
+                              const std::function<void()>& avantLecture)
+{
+    sansPanne([&] {
+        ChargeFichier(chemin, Text1);
+        if (avantLecture)
+            avantLecture();
+        interprète(lecteur == Lecteur::Complet);
+    });
+}
+
 // ---- the script language -----------------------------------------------------------------
 
 QString Interpréteur::lireLigne()
@@ -125,7 +182,7 @@ void Interpréteur::InterprèteScript()
     interprète(true);
 }
 
-void Interpréteur::interprète(bool complet)
+Interpréteur::Suite Interpréteur::interprète(bool complet)
 {
     bool capture = false;
     QString ligne;
@@ -153,8 +210,9 @@ void Interpréteur::interprète(bool complet)
             const QString nom = ligne.left(3);
             if (nom == u"CMV" || nom == u"MKD" || nom == u"RMD" || nom == u"DEL" || nom == u"DWN")
                 capture = true;
-            if (!commande(ligne, capture))
-                return;
+            const Suite suite = commande(ligne, capture);
+            if (suite != Suite::Continue)
+                return suite;
         }
     } catch (const EchecSysteme& e) {
         if (!capture)
@@ -162,7 +220,9 @@ void Interpréteur::interprète(bool complet)
         MajTrouvée = true;
         Echec = true;
         erreurGénérique(e.description, ligne);
+        return Suite::Interrompue;
     }
+    return Suite::Fin;
 }
 
 void Interpréteur::scanCMV(const QString& argument)
@@ -180,7 +240,7 @@ void Interpréteur::scanCMV(const QString& argument)
     }
 }
 
-bool Interpréteur::commande(const QString& ligne, bool capture)
+Interpréteur::Suite Interpréteur::commande(const QString& ligne, bool capture)
 {
     const QString nom = ligne.left(3);
     // A line of three characters has no argument: reading it fails where failures are caught.
@@ -193,7 +253,7 @@ bool Interpréteur::commande(const QString& ligne, bool capture)
         MajTrouvée = true;
         Echec = true;
         erreurGénérique(texte(cle), ligne);
-        return false;
+        return Suite::Interrompue;
     };
 
     if (nom == u"ADR") {
@@ -209,7 +269,7 @@ bool Interpréteur::commande(const QString& ligne, bool capture)
         return commandeCMV(ligne, argument());
     } else if (nom == u"OFF") {
         Arrêt = true;
-        return false;
+        return Suite::Interrompue;
     } else if (nom == u"MKD") {
         const QString chemin = cheminNatif(cheminScript(argument()));
         if (!existe(chemin)) {
@@ -275,10 +335,10 @@ bool Interpréteur::commande(const QString& ligne, bool capture)
     } else {
         return echec(u"UnknownCommand"_s);
     }
-    return true;
+    return Suite::Continue;
 }
 
-bool Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
+Interpréteur::Suite Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
 {
     QString reste = argument, version, description, url;
     ExtraitChamp(reste, version);
@@ -298,7 +358,7 @@ bool Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
         Echec = true;
         m_hôte.montre(texte(u"InvalidVersionNumberInVersionFileError"_s).replace(u"%CRLF%"_s, CRLF),
                       HôteInterpréteur::Boîte::Erreur);
-        return false;
+        return Suite::Interrompue;
     }
     QString serveur = version;
     serveur.remove(u'.');
@@ -306,10 +366,10 @@ bool Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
         MajTrouvée = true;
         Echec = true;
         erreurGénérique(texte(u"InvalidVersionNumberError"_s), ligne);
-        return false;
+        return Suite::Interrompue;
     }
     if (!plusRecente(version, m_versionInstallée))
-        return true;
+        return Suite::Continue;
 
     MajTrouvée = true;
     m_hôte.ajouteJournal(texte(u"UpdateFound"_s).replace(u"%TITLE%"_s, Titre));
@@ -320,7 +380,7 @@ bool Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
                   HôteInterpréteur::Boîte::Information);
     if (!m_hôte.demande(texte(u"InstallUpdate"_s))) {
         m_hôte.ajouteJournal(texte(u"UpdateCanceledByUser"_s));
-        return false;
+        return Suite::Fin;
     }
     m_hôte.ajouteJournal(texte(u"Updating"_s).replace(u"%CRLF%"_s, CRLF));
     m_hôte.laisseVivre();
@@ -328,20 +388,29 @@ bool Interpréteur::commandeCMV(const QString& ligne, const QString& argument)
     if (!m_hôte.TéléchargeFichier(url, script)) {
         Echec = true;
         erreurGénérique(texte(u"DownloadUpdateScriptError"_s), ligne);
-        return false;
+        return Suite::Interrompue;
     }
 
-    Text3 = Text1;
+    // Each level goes on with its own rest: a nested update saves the rest of its own file
+    // in Text3 over this one's.
+    const QString suite = Text1;
+    Text3 = suite;
     Text1.clear();
     ChargeFichier(script, Text1);
-    InterprèteScript();
-    if (!QFile::exists(script) || !QFile::remove(script))
+    m_scriptRepris = false;
+    const Suite imbriquée = interprète(true);
+    // Every level downloads to the same file: once a nested update has run, it has taken
+    // the file away, and this level has nothing left to delete.
+    const bool dejaRepris = m_scriptRepris && !QFile::exists(script);
+    m_scriptRepris = true;
+    if (!dejaRepris && (!QFile::exists(script) || !QFile::remove(script)))
         throw EchecSysteme{u"Le fichier ne peut pas être supprimé : "_s + script};
-    if (Arrêt || Echec)
-        return false;
+    // The nested run's own end, not the flags: a re-check within it starts a check of its own.
+    if (imbriquée == Suite::Interrompue)
+        return Suite::Interrompue;
 
-    Text1 = Text3;
+    Text1 = suite;
     m_hôte.ajouteJournal(texte(u"UpdateFinished"_s));
     m_hôte.revérifie();
-    return true;
+    return Suite::Continue;
 }

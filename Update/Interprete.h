@@ -3,6 +3,10 @@
 
 #include <functional>
 
+// The updater's name for itself: the section of its language file and the agent its
+// downloads announce.
+QString NomAgent();
+
 // What the interpreter needs of the window that runs it: the log, the two version labels,
 // the boxes, the downloads with their progress, the events, and the window's check run
 // again once an update is in.
@@ -36,19 +40,39 @@ class Interpréteur
 public:
     explicit Interpréteur(HôteInterpréteur& hôte) : m_hôte(hôte) {}
 
+    // What the window reads once a run is over.
+    struct Bilan {
+        bool MajTrouvée = false;
+        bool Echec = false;
+        bool Arrêt = false;
+    };
+    enum class Lecteur { Scan, Complet };
+
+    // A check as the window drives it, step by step: the load starts with the program
+    // folder, runs the configuration script, then each check starts, reads the version
+    // file and the information file, and ends with the run's result.
+    void commenceChargement(const QString& dossierProgramme);
+    QString fichierLangue() const;
+    QString fichierConfiguration() const;
+    void exécuteConfiguration();
+    // Drops what an earlier run left unread and clears the flags of the last check.
+    void commenceVérification();
+    QString fichierVersion() const;
+    QString copieInfos() const;
+    // Appends a file to the buffer and reads it; a failure that no run caught gets its
+    // error box.
+    void litFichier(const QString& chemin, Lecteur lecteur, const std::function<void()>& avantLecture = {});
+    Bilan bilan() const { return {MajTrouvée, Echec, Arrêt}; }
+
     // The display scan: takes values and shows both versions, acts on nothing.
     void InterprèteScript2();
     // The full interpreter, which installs updates.
     void InterprèteScript();
 
-    // Runs a step of the window over the buffer; a failure that no run caught still gets
-    // its error box.
-    void sansPanne(const std::function<void()>& etape);
-
     // The text of `cle` in the language file of the program folder.
     QString texte(const QString& cle) const;
 
-    // Updater state, read and cleared by the window between runs.
+    // Updater state, shared by both readers and the nested runs.
     QString CheminApp;
     QString AdresseInfos;
     QString FichierVersion;
@@ -63,11 +87,16 @@ public:
     QString Text3;
 
 private:
-    void interprète(bool complet);
+    // How a command or a run ended: on to the next line, the run's end, or an end that the
+    // runs around it share (OFF, a failure).
+    enum class Suite { Continue, Fin, Interrompue };
+
+    // Runs `etape`; a failure that no run caught still gets its error box.
+    void sansPanne(const std::function<void()>& etape);
+    Suite interprète(bool complet);
     QString lireLigne();
-    // false: the run ends here.
-    bool commande(const QString& ligne, bool capture);
-    bool commandeCMV(const QString& ligne, const QString& argument);
+    Suite commande(const QString& ligne, bool capture);
+    Suite commandeCMV(const QString& ligne, const QString& argument);
     void scanCMV(const QString& argument);
 
     QString cheminScript(const QString& argument) const;
@@ -75,6 +104,8 @@ private:
 
     HôteInterpréteur& m_hôte;
     QString m_versionInstallée; // the installed version as the VER line wrote it
+    // Set once a nested update has run and taken the shared script file away.
+    bool m_scriptRepris = false;
 };
 
 // Moves the front of `texte` up to its first ";" (kept in `texte`) onto the end of `champ`;

@@ -9,7 +9,10 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace ui
 {
@@ -150,7 +153,92 @@ void keepTitleWhole(QMessageBox& box, const QString& title)
                   qMax(1, grid->columnCount()));
 }
 
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// A line cut in its middle to `chars` characters, the cut marked with an ellipsis.
+QString cutMiddle(QStringView line, qsizetype chars)
+{
+    if (line.size() <= chars)
+        return line.toString();
+    const qsizetype head = chars / 2;
+    return line.left(head).toString() + Ellipsis + line.right(chars - head).toString();
+}
+
 } // namespace
+
+QString fitToScreen(const QString& text, const QFont& font, const QRect& screen)
+{
+    // A box wraps its text at half the screen at least (the label a little less), and grows
+    // no wider than the screen allows it; the rest of its height goes to the title bar, the
+    // margins and the buttons. Line counts are reckoned for the narrowest wrap, less a fifth
+    // for the room that wrapping at words leaves, so the box comes out smaller than the
+    // screen rather than larger.
+    const QFontMetrics metrics(font);
+    const int wrap = std::max(100, std::min(screen.width() / 2, 500) - 120) * 4 / 5;
+    const int widest = std::max(wrap, (screen.width() <= 1024 ? screen.width() : screen.width() - 480) - 200);
+    const int rows = std::max(3, (screen.height() - 200) / std::max(1, metrics.lineSpacing()));
+    // Beyond this, a line fills the box at any width: the cheap cut first, so that measuring
+    // costs what a screen holds and not what the text holds.
+    const qsizetype chars = qsizetype(rows) * wrap / 2;
+    const int mark = metrics.horizontalAdvance(Ellipsis);
+
+    // A line as the box can hold it: no longer than a screenful, and no word wider than
+    // the box, since a word cannot wrap.
+    auto shape = [&](QStringView line) {
+        QString shaped = cutMiddle(line, chars);
+        if (metrics.horizontalAdvance(shaped) <= widest)
+            return shaped;
+        QStringList words = shaped.split(u' ');
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) > widest)
+                word = metrics.elidedText(word, Qt::ElideMiddle, widest - mark);
+        }
+        return words.join(u' ');
+    };
+    auto rowsOf = [&](const QString& line) {
+        return std::max(1, (metrics.horizontalAdvance(line) + wrap - 1) / wrap);
+    };
+
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    // Most texts fit whole, which is found measuring at most a screenful of lines.
+    {
+        QStringList shaped;
+        bool changed = false;
+        int used = 0;
+        for (qsizetype i = 0; i < lines.size() && used <= rows; ++i) {
+            shaped << shape(lines.at(i));
+            changed = changed || shaped.last() != lines.at(i);
+            used += rowsOf(shaped.last());
+        }
+        if (shaped.size() == lines.size() && used <= rows)
+            return changed ? shaped.join(u'\n') : text;
+    }
+
+    // Half the rows for the head, half for the tail, one for the mark between them; a line
+    // that does not fit its half is cut in its middle to what is left there.
+    QStringList head, tail;
+    auto take = [&](const QStringView line, int& left, QStringList& into) {
+        QString shown = shape(line);
+        const int needed = rowsOf(shown);
+        if (needed > left) {
+            shown = shape(metrics.elidedText(shown, Qt::ElideMiddle, left * wrap - mark));
+            left = 0;
+        } else {
+            left -= needed;
+        }
+        into << shown;
+    };
+    int headLeft = (rows - 1) / 2, tailLeft = rows - 1 - headLeft;
+    qsizetype first = 0, last = lines.size() - 1;
+    while (headLeft > 0 && first <= last)
+        take(lines.at(first++), headLeft, head);
+    while (tailLeft > 0 && first <= last)
+        take(lines.at(last--), tailLeft, tail);
+    std::reverse(tail.begin(), tail.end());
+    if (first <= last)
+        head << Ellipsis;
+    return (head + tail).join(u'\n');
+}
 
 MsgAnswer msgBox(const QString& text, int style, const QString& title)
 {
@@ -158,7 +246,10 @@ MsgAnswer msgBox(const QString& text, int style, const QString& title)
     if (g_seam)
         return g_seam->answer(text, style, shownTitle);
 
-    QMessageBox box(iconOf(style), shownTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QWidget* parent = QApplication::activeWindow();
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QString shownText = screen ? fitToScreen(text, defaultFont(), screen->availableGeometry()) : text;
+    QMessageBox box(iconOf(style), shownTitle, shownText, QMessageBox::NoButton, parent);
     box.setFont(defaultFont());
     box.setTextFormat(Qt::PlainText);
     QHash<QAbstractButton*, MsgAnswer> answers;

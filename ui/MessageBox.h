@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+class QFont;
+class QRect;
+
 namespace ui
 {
 
@@ -33,6 +36,11 @@ QString programTitle();
 // Shows a modal box and returns the button pressed; closing it otherwise answers Cancel
 // (or the only button). An empty title means the program's title.
 MsgAnswer msgBox(const QString& text, int style = mb::Ok, const QString& title = QString());
+
+// The text as a box shows it on a screen of that size: a box never grows past the screen.
+// A text that would is cut in its middle, lines or within a line, each cut marked with an
+// ellipsis; one that fits comes back as it is.
+QString fitToScreen(const QString& text, const QFont& font, const QRect& screen);
 
 struct MessageBoxRecord {
     QString text;

@@ -1,10 +1,12 @@
 #include "ui/Events.h"
+#include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 #include "ui/Timer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,11 @@ struct BoxPresser {
     QStringList seenButtons;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     int seenWidth = 0;
+    QRect seenBox;      // on the screen
+    QRect seenButton;   // on the screen
+    QRect seenScreen;   // the screen's room for windows
+    QImage seenPicture; // the box as painted
+    QPoint buttonInPicture;
     bool pressed = false;
 
     void arm()
@@ -39,10 +46,15 @@ struct BoxPresser {
         seenText = box->text();
         seenIcon = box->icon();
         seenWidth = box->width();
+        seenBox = box->frameGeometry();
+        seenScreen = box->screen()->availableGeometry();
+        seenPicture = box->grab().toImage();
         for (QAbstractButton* b : box->buttons())
             seenButtons << b->text();
         for (QAbstractButton* b : box->buttons()) {
             if (b->text() == caption) {
+                seenButton = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+                buttonInPicture = b->mapTo(box, QPoint(0, 0));
                 pressed = true;
                 b->click();
                 return;
@@ -170,6 +182,61 @@ private slots:
         const int needed = metrics.horizontalAdvance(title) + 4 * (metrics.height() + 4);
         QVERIFY2(presser.seenWidth >= needed,
                  qPrintable(u"%1 wide, the title needs %2"_s.arg(presser.seenWidth).arg(needed)));
+    }
+
+    // A text far longer than a screen: the box stays on the screen with its button, and the
+    // text keeps its start and its end around an ellipsis.
+    void longTextIsCutToTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line with no space") << u"DEBUT"_s + QString(300'000, u'x') + u"FIN"_s;
+        QTest::newRow("one line of words") << u"DEBUT "_s + u"mot "_s.repeated(75'000) + u"FIN"_s;
+        QTest::newRow("many short lines") << u"DEBUT\n"_s + u"ligne\n"_s.repeated(50'000) + u"FIN"_s;
+        QTest::newRow("CR LF lines") << u"DEBUT\r\n"_s + u"ligne\r\n"_s.repeated(50'000) + u"FIN"_s;
+    }
+
+    void longTextIsCutToTheScreen()
+    {
+        QFETCH(QString, text);
+        BoxPresser presser(u"OK"_s);
+        presser.arm();
+        ui::msgBox(text, ui::mb::Critical | ui::mb::Foreground, u"Norvane Live Update"_s);
+        QVERIFY(presser.pressed);
+        const QString shown = u"%1,%2 %3x%4 on %5x%6"_s.arg(presser.seenBox.x())
+                                  .arg(presser.seenBox.y())
+                                  .arg(presser.seenBox.width())
+                                  .arg(presser.seenBox.height())
+                                  .arg(presser.seenScreen.width())
+                                  .arg(presser.seenScreen.height());
+        QVERIFY2(presser.seenScreen.contains(presser.seenBox), qPrintable(shown));
+        QVERIFY2(presser.seenScreen.contains(presser.seenButton), qPrintable(shown));
+        QVERIFY(presser.seenText.startsWith(u"DEBUT"_s));
+        QVERIFY(presser.seenText.endsWith(u"FIN"_s));
+        QVERIFY(presser.seenText.contains(u"\u2026"_s));
+        QVERIFY(presser.seenText.size() < 20'000);
+        // The button is painted inside the box's picture: its caption's pixels differ from the
+        // button's face.
+        const QRect button(presser.buttonInPicture, presser.seenButton.size());
+        QVERIFY(presser.seenPicture.rect().contains(button));
+        const QImage face = presser.seenPicture.copy(button);
+        const QRgb ground = face.pixel(face.width() / 2, 3);
+        int ink = 0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x)
+                ink += face.pixel(x, y) != ground;
+        }
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    }
+
+    // A text that fits is shown as it is.
+    void fittingTextIsShownWhole()
+    {
+        const QString text = u"Erreur\r\n"_s +
+                             u"Le fichier ne peut pas être supprimé : /tmp/x "_s.repeated(6) +
+                             u"\r\nDEL \\x"_s;
+        const QFont font = ui::defaultFont();
+        QCOMPARE(ui::fitToScreen(text, font, QRect(0, 0, 800, 600)), text);
+        QCOMPARE(ui::fitToScreen(text, font, QRect(0, 0, 1920, 1080)), text);
     }
 
     void realModalBoxInsideNestedWait()

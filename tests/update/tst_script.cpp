@@ -56,11 +56,18 @@ public:
         return !cible.isEmpty() &&
                platform::downloadFile(url, cible, u"Vestrade Direct Update"_s, observateur);
     }
-    void laisseVivre() override { ++tours; }
+    void laisseVivre() override
+    {
+        ++tours;
+        if (pendantLesEvenements)
+            pendantLesEvenements();
+    }
     void revérifie() override
     {
         if (interpreteur)
             reverifications << interpreteur->Text1;
+        if (pendantLaReverification)
+            pendantLaReverification();
     }
 
     const Interpréteur* interpreteur = nullptr;
@@ -71,6 +78,8 @@ public:
     QQueue<bool> reponses;
     QStringList reverifications; // the buffer as each re-check found it
     int tours = 0;
+    std::function<void()> pendantLesEvenements; // what else happens while the events run
+    std::function<void()> pendantLaReverification;
 };
 
 bool memes(const QStringList& vus, const QStringList& motifs, QString* ecart)
@@ -112,6 +121,9 @@ private slots:
     void description();
     void imbrique_data();
     void imbrique();
+    void delEnEchec_data();
+    void delEnEchec();
+    void reverificationAPart();
 
 private:
     QString serveur() const { return u"http://127.0.0.1:%1"_s.arg(m_nginx->port()); }
@@ -507,6 +519,20 @@ void TstScript::imbrique_data()
     QTest::newRow("declined") << QStringList{u"MKD \\jamais"_s} << false << question << u"100"_s
                               << QStringList{} << QStringList{} << QStringList{u"jamais"_s, u"apres"_s}
                               << apres << u"\r\nUpdateCanceledByUser"_s;
+    // maj2.qsx installs maj3.qsx; each level downloads to the same Script.qsx.
+    const QStringList troisQuestions =
+        question + QStringList{u"T\r\nDeux"_s, u"InstallUpdate"_s, u"T\r\nTrois"_s, u"InstallUpdate"_s};
+    QTest::newRow("an update that installs a further one, which installs a third")
+        << QStringList{u"CMV 1.2;Deux;%U/maj2.qsx"_s, u"MKD \\niveau1"_s} << true << troisQuestions
+        << u"100"_s << QStringList{u"MKD \\niveau2\r\n"_s, u"MKD \\niveau1\r\n"_s, apres}
+        << QStringList{u"niveau1"_s, u"niveau2"_s, u"niveau3"_s, u"apres"_s} << QStringList{u"Script.qsx"_s}
+        << QString() << u"\r\nUpdateFinished\r\nCreateDirectory\r\nDirectoryCreated"_s;
+    QTest::newRow("a nested update script that deletes its own file: one box, for its level")
+        << QStringList{u"CMV 1.2;Deux;%U/efface.qsx"_s, u"MKD \\jamais"_s} << true
+        << question + QStringList{u"T\r\nDeux"_s, u"InstallUpdate"_s,
+                                  boiteGenerique(u"*"_s, u"CMV 1.2;Deux;%U/efface.qsx"_s)}
+        << u"110"_s << QStringList{} << QStringList{} << QStringList{u"jamais"_s, u"apres"_s, u"Script.qsx"_s}
+        << QString() << u"\r\nEndDeleteMessage"_s;
 }
 
 void TstScript::imbrique()
@@ -531,12 +557,17 @@ void TstScript::imbrique()
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(octets) == octets.size();
     };
     QVERIFY(ecrire(www + u"maj.qsx"_s, script(avecServeur(maj))));
+    QVERIFY(ecrire(www + u"maj2.qsx"_s,
+                   script(avecServeur({u"CMV 1.3;Trois;%U/maj3.qsx"_s, u"MKD \\niveau2"_s}))));
+    QVERIFY(ecrire(www + u"maj3.qsx"_s, script({u"MKD \\niveau3"_s})));
+    QVERIFY(ecrire(www + u"efface.qsx"_s, script({u"DEL \\Script.qsx"_s})));
     QVERIFY(ecrire(www + u"charge.bin"_s, QByteArray(50'000, 'c')));
 
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
     HoteFactice hote;
-    hote.reponses.enqueue(oui);
+    for (int i = 0; i < 3; ++i)
+        hote.reponses.enqueue(oui);
     Interpréteur interpreteur(hote);
     hote.interpreteur = &interpreteur;
     interpreteur.CheminApp = dossier.path();
@@ -556,8 +587,93 @@ void TstScript::imbrique()
         QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
     QCOMPARE(interpreteur.Text1, reste);
     // The rest of the outer file was saved once the script came.
-    QCOMPARE(interpreteur.Text3, oui ? u"MKD \\apres\r\n"_s : QString());
+    if (!maj.join(u'|').contains(u"CMV"_s))
+        QCOMPARE(interpreteur.Text3, oui ? u"MKD \\apres\r\n"_s : QString());
     QVERIFY2(correspond(u"*"_s + fin, hote.journal), qPrintable(hote.journal));
+}
+
+// A DEL whose file cannot be deleted (here another process takes it away while the window's
+// events run) names its own line in the box, wherever it stands.
+void TstScript::delEnEchec_data()
+{
+    QTest::addColumn<QString>("texte");     // the file read; %U is the server's address
+    QTest::addColumn<QStringList>("maj");   // the update script it installs, if any
+    QTest::addColumn<QStringList>("avant"); // the boxes before the error
+
+    const QStringList lignes = {u"MKD \\neuf"_s, u"DEL \\fuyant.txt"_s, u"MKD \\jamais"_s};
+    QTest::newRow("alone") << u"DEL \\fuyant.txt\r\nMKD \\jamais\r\n"_s << QStringList{} << QStringList{};
+    QTest::newRow("after a line that already catches failures")
+        << lignes.join(u"\r\n"_s) + u"\r\n"_s << QStringList{} << QStringList{};
+    QTest::newRow("in an update script")
+        << u"TIT T\r\nVER 1.0\r\nCMV 1.1;Nouveau;%U/fuyant.qsx\r\nMKD \\apres\r\n"_s << lignes
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s};
+}
+
+void TstScript::delEnEchec()
+{
+    QFETCH(QString, texte);
+    QFETCH(QStringList, maj);
+    QFETCH(QStringList, avant);
+
+    QFile f(m_nginx->rootFolder() + u"/fuyant.qsx"_s);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(script(maj));
+    f.close();
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(u"fuyant.txt"_s, "f"));
+    HoteFactice hote;
+    hote.reponses.enqueue(true);
+    hote.pendantLesEvenements = [&] {
+        if (hote.journal.endsWith(u"\r\nDeleteMessage"_s))
+            QFile::remove(dossier.filePath(u"fuyant.txt"_s));
+    };
+    Interpréteur interpreteur(hote);
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 = QString(texte).replace(u"%U"_s, serveur());
+    interpreteur.InterprèteScript();
+
+    QString ecart;
+    QVERIFY2(memes(hote.boites, avant + QStringList{boiteGenerique(u"*"_s, u"DEL \\fuyant.txt"_s)}, &ecart),
+             qPrintable(ecart));
+    QCOMPARE(etatDrapeaux(interpreteur), u"110"_s);
+    QVERIFY(!QFileInfo::exists(dossier.filePath(u"jamais"_s)));
+    QVERIFY(!QFileInfo::exists(dossier.filePath(u"apres"_s)));
+}
+
+// A re-check is a check of its own, which clears the flags and sets them as it finds: what
+// it finds does not end the runs around the update that started it. Here its scan meets an
+// installed version that is not numeric, once per re-check.
+void TstScript::reverificationAPart()
+{
+    const QString www = m_nginx->rootFolder() + u'/';
+    for (const auto& [nom, lignes] :
+         {std::pair{u"apart1.qsx"_s, QStringList{u"CMV 1.2;Deux;"_s + serveur() + u"/apart2.qsx"_s}},
+          std::pair{u"apart2.qsx"_s, QStringList{u"MKD \\niveau2"_s}}}) {
+        QFile f(www + nom);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script(lignes));
+    }
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    HoteFactice hote;
+    hote.reponses << true << true;
+    Interpréteur interpreteur(hote);
+    hote.interpreteur = &interpreteur;
+    hote.pendantLaReverification = [&] {
+        interpreteur.MajTrouvée = true;
+        interpreteur.Echec = true;
+    };
+    interpreteur.CheminApp = dossier.path();
+    interpreteur.Text1 =
+        u"TIT T\r\nVER 1.0\r\nCMV 1.1;Nouveau;"_s + serveur() + u"/apart1.qsx\r\nMKD \\apres\r\n"_s;
+    interpreteur.InterprèteScript();
+
+    QCOMPARE(hote.reverifications.size(), 2);
+    QCOMPARE(hote.journal.count(u"\r\nUpdateFinished"_s), 2);
+    QVERIFY(QFileInfo::exists(dossier.filePath(u"niveau2"_s)));
+    QVERIFY(QFileInfo::exists(dossier.filePath(u"apres"_s)));
+    QCOMPARE(hote.boites.size(), 4); // two descriptions, two questions: no error box
 }
 
 QTEST_MAIN(TstScript)

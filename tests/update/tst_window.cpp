@@ -12,11 +12,16 @@
 #include "ui/TextBox.h"
 
 #include <memory>
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace updatetest;
@@ -38,6 +43,8 @@ private slots:
     void fermetureRefusee();
     void boutonFermer();
     void aspect();
+    void lignesLongues_data();
+    void lignesLongues();
 
 private:
     QString serveur() const { return u"http://127.0.0.1:%1"_s.arg(m_nginx->port()); }
@@ -237,6 +244,13 @@ void TstWindow::miseAJour_data()
                        boiteGenerique(u"DownloadError"_s, u"DWN %U/absent.bin;\\x.bin"_s)}
         << QStringList{} << QStringList{u"jamais"_s, u"x.bin"_s, u"Script.qsx"_s}
         << u"*\r\nUpdateFailedErrorMessage"_s << u"1.0/1.1"_s;
+    // maj2.qsx makes a folder and installs version 1.2; every level re-checks, with no box.
+    QTest::newRow("an update that installs a further one")
+        << QStringList{u"CMV 1.2;Deux;%U/maj2.qsx"_s, u"MKD \\niveau1"_s}
+        << QStringList{u"T\r\nNouveau"_s, u"InstallUpdate"_s, u"T\r\nDeux"_s, u"InstallUpdate"_s}
+        << QStringList{u"niveau1"_s, u"niveau2"_s} << QStringList{u"Script.qsx"_s, u"version.txt.tmp"_s}
+        << u"\r\nUpdateInformationsFileEndScanMessage\r\nNoUpdateAvailableMessage\r\nUpdateInformationsFileEndScanMessage"_s
+        << u"1.2/1.1"_s;
 }
 
 void TstWindow::miseAJour()
@@ -263,6 +277,9 @@ void TstWindow::miseAJour()
     QVERIFY(ecrire(www + u"maj.qsx"_s, script(avecServeur(maj))));
     QVERIFY(ecrire(www + u"charge.bin"_s, QByteArray(50'000, 'c')));
     QVERIFY(ecrire(www + u"v11.txt"_s, script({u"VER 1.1"_s})));
+    QVERIFY(ecrire(www + u"v12.txt"_s, script({u"VER 1.2"_s})));
+    QVERIFY(ecrire(www + u"maj2.qsx"_s,
+                   script(avecServeur({u"MKD \\niveau2"_s, u"DWN %U/v12.txt;\\version.txt"_s}))));
 
     testsupport::TempProgramFolder dossier;
     QVERIFY(preparer(dossier));
@@ -399,6 +416,110 @@ void TstWindow::aspect()
         QDir().mkpath(sortie);
         ui::saveWindowPng(f, sortie + u"/update-fenetre.png"_s);
     }
+}
+
+// Texts of any length from the files and the server: the window shows them cut to what
+// fits and stays quick; each real box fits the screen with its button on it.
+void TstWindow::lignesLongues_data()
+{
+    QTest::addColumn<QString>("titre");       // the TIT line's text
+    QTest::addColumn<QString>("infos");       // the information file's CMV line; %U the server
+    QTest::addColumn<QString>("maj");         // the update script, if the update is taken
+    QTest::addColumn<QStringList>("boutons"); // the button pressed in each box, in order
+
+    const QString long2 = QString(2'000'000, u'T');
+    const QString long3 = QString(3'000'000, u'd');
+    const QStringList refus = {u"OK"_s, u"&Non"_s};
+    QTest::newRow("a 2 MB title line") << long2 << u"CMV 2.0;Nouvelle;%U/s.qsx"_s << QString() << refus;
+    QTest::newRow("a 3 MB description")
+        << u"T"_s << u"CMV 2.0;"_s + long3 + u";%U/s.qsx"_s << QString() << refus;
+    QTest::newRow("a 3 MB announced version")
+        << u"T"_s << u"CMV "_s + QString(3'000'000, u'9') + u";Nouvelle;%U/s.qsx"_s << QString() << refus;
+    QTest::newRow("a 300 KB address in a failing DWN line")
+        << u"T"_s << u"CMV 2.0;Nouvelle;%U/long.qsx"_s
+        << u"DWN http://"_s + testsupport::closedLoopbackHost() + u'/' + QString(300'000, u'u') +
+               u";\\x.bin"_s
+        << QStringList{u"OK"_s, u"&Oui"_s, u"OK"_s};
+    QTest::newRow("a 3 MB MSG line") << u"T"_s << u"CMV 2.0;Nouvelle;%U/long.qsx"_s << u"MSG "_s + long3
+                                     << QStringList{u"OK"_s, u"&Oui"_s, u"OK"_s};
+}
+
+void TstWindow::lignesLongues()
+{
+    QFETCH(QString, titre);
+    QFETCH(QString, infos);
+    QFETCH(QString, maj);
+    QFETCH(QStringList, boutons);
+
+    const QString www = m_nginx->rootFolder() + u'/';
+    for (const auto& [nom, texte] : {std::pair{u"long.inf"_s, infos}, std::pair{u"long.qsx"_s, maj}}) {
+        QFile f(www + nom);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script({QString(texte).replace(u"%U"_s, serveur())}));
+    }
+    testsupport::TempProgramFolder dossier;
+    QVERIFY(preparer(dossier));
+    QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + serveur() + u"/long.inf"_s,
+                                                       u"LOC \\version.txt"_s, u"TIT "_s + titre})));
+    QVERIFY(dossier.writeFile(u"version.txt"_s, script({u"VER 1.0"_s})));
+
+    // Presses the next button of the list in each real box, and notes whether the box and
+    // its button were on the screen.
+    QStringList aPresser = boutons;
+    QStringList horsEcran;
+    QTimer presseur;
+    presseur.setInterval(5);
+    connect(&presseur, &QTimer::timeout, this, [&] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!boite || aPresser.isEmpty())
+            return;
+        const QString bouton = aPresser.takeFirst();
+        const QRect ecran = boite->screen()->availableGeometry();
+        for (QAbstractButton* b : boite->buttons()) {
+            if (b->text() != bouton)
+                continue;
+            if (!ecran.contains(boite->frameGeometry()) ||
+                !ecran.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                horsEcran << bouton;
+            b->click();
+            return;
+        }
+        horsEcran << u"no button "_s + bouton;
+    });
+    presseur.start();
+
+    // A generous bound: showing takes a few tens of milliseconds, the fault took minutes.
+    constexpr qint64 borne = 5000;
+    QElapsedTimer montre;
+    montre.start();
+    QPointer<Fenêtre> f = ui::form<Fenêtre>();
+    QVERIFY(f);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    const QImage premiere = f->grab().toImage();
+    QVERIFY2(montre.elapsed() < borne, qPrintable(QString::number(montre.elapsed())));
+
+    QElapsedTimer verifie;
+    verifie.start();
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QImage apres = f->grab().toImage();
+    QVERIFY2(verifie.elapsed() < borne, qPrintable(QString::number(verifie.elapsed())));
+    presseur.stop();
+
+    QVERIFY2(aPresser.isEmpty(), qPrintable(aPresser.join(u' ')));
+    QVERIFY2(horsEcran.isEmpty(), qPrintable(horsEcran.join(u' ')));
+    QCOMPARE(f->Terminé, true);
+    QVERIFY(f->Command1->isEnabled());
+    // What is shown holds what a screen can: the caption, each log line and the labels.
+    const int ecran = f->screen()->geometry().width();
+    QVERIFY(f->fontMetrics().horizontalAdvance(f->caption()) <= 2 * ecran);
+    for (const QString& ligne : f->journal().split(u"\r\n"_s))
+        QVERIFY2(ligne.size() < 5000, qPrintable(QString::number(ligne.size())));
+    for (const ui::Label* l : {f->Label3, f->Label4})
+        QVERIFY(l->fontMetrics().horizontalAdvance(l->caption()) <= l->width());
+    QVERIFY(!premiere.isNull() && !apres.isNull());
+    QVERIFY(f->unload());
 }
 
 QTEST_MAIN(TstWindow)
