@@ -25,6 +25,7 @@ DownloadTest::~DownloadTest() = default;
 
 bool DownloadTest::lancer()
 {
+    m_sortie.close(); // the file of the test before, if it never ended
     // Writing at byte positions never shortens an older, longer file.
     const QFileInfo ancien(FichierSortie);
     if (ancien.exists() && ancien.size() > 0)

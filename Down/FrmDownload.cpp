@@ -9,7 +9,6 @@
 #include "Down/Frmbug.h"
 #include "Down/FrmHelp.h"
 #include "Down/FrmResult.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
 #include "platform/Process.h"
@@ -29,10 +28,7 @@
 #include "ui/Timer.h"
 
 #include <cmath>
-#include <limits>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -393,9 +389,7 @@ void FrmDownload::CmdTelecharger_Click()
         test->AvecProxy = true;
     }
     if (test->lancer()) {
-        CmdTelecharger->setEnabled(false);
-        CmdQuit->setEnabled(false);
-        CmdStop->setEnabled(true);
+        boutonsEnTest(true);
         Timer_Percent->setEnabled(true);
     }
     Picture1->setPicture(QImage());
@@ -488,27 +482,39 @@ void FrmDownload::Ferme_Connect()
     test->Ferme_Connect();
 }
 
+void FrmDownload::boutonsEnTest(bool enTest)
+{
+    CmdTelecharger->setEnabled(!enTest);
+    CmdQuit->setEnabled(!enTest);
+    CmdStop->setEnabled(enTest);
+}
+
 void FrmDownload::test_termine(const DownloadTest::Verdict& verdict)
 {
     Timer_Percent->setEnabled(false);
-    CmdTelecharger->setEnabled(true);
-    CmdQuit->setEnabled(true);
-    CmdStop->setEnabled(false);
+    boutonsEnTest(false);
     if (verdict.coupe) {
+        // What a failed test showed is no measure.
         lblVitesseM->clear();
         lblunitmoy->clear();
     }
-    if (verdict.moyenne) {
+    if (verdict.moyenne)
         enregistrerMoyenne(*verdict.moyenne);
-        // A result window still open from an earlier test shows the new figures.
-        ui::unloadForm<FrmResult>();
-        auto* resultat = ui::form<FrmResult>();
-        resultat->setTopmost(true);
-        resultat->show();
-    } else {
-        ui::form<Frmbug>()->show(); // topmost, as every notice
-    }
+    montrerVerdict(verdict.moyenne.has_value());
     TextCmd->setText(u"Connexion au serveur fermé..."_s);
+}
+
+void FrmDownload::montrerVerdict(bool mesure)
+{
+    if (!mesure) {
+        ui::form<Frmbug>()->show(); // topmost, as every notice
+        return;
+    }
+    // A result window still open from an earlier test shows the new figures.
+    ui::unloadForm<FrmResult>();
+    auto* resultat = ui::form<FrmResult>();
+    resultat->setTopmost(true);
+    resultat->show();
 }
 
 void FrmDownload::CmdStop_Click()

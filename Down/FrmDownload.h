@@ -99,6 +99,10 @@ private:
     void test_blocRecu(const QByteArray& bloc);
     void test_seconde(const Tic& t);
     void test_termine(const DownloadTest::Verdict& verdict);
+    // Start disabled and stop enabled while a test runs, the other way round between tests.
+    void boutonsEnTest(bool enTest);
+    // The result window after a measured test, the error window after any other.
+    void montrerVerdict(bool mesure);
 
     bool m_aideOuverte = false;
 };
