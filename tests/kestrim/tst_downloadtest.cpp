@@ -58,6 +58,8 @@ private slots:
 
     void deroulement_data();
     void deroulement();
+    void mesures_data();
+    void mesures();
     void fichierTenuOuvert();
     void ancienFichierRemplace();
     void connexionRefusee();
@@ -207,6 +209,56 @@ void TstDownloadTest::deroulement()
         QVERIFY(sortie.open(QIODevice::ReadOnly));
         QCOMPARE(sortie.readAll(), fichier);
     }
+}
+
+void TstDownloadTest::mesures_data()
+{
+    QTest::addColumn<double>("debut"); // the clock when the header comes
+    QTest::addColumn<QList<double>>("tics");
+    QTest::addColumn<int>("octets");      // body bytes received, 450 Ko before the end
+    QTest::addColumn<int>("moyenne");     // bytes per second the last tick shows; -1: none
+    QTest::addColumn<int>("reste");       // seconds left it shows; -1: none
+    QTest::addColumn<int>("instantanee"); // -1: none
+    QTest::addColumn<QString>("passe");
+    QTest::newRow("steady") << 1000.0 << QList<double>{1002.0} << 89999 << 45000 << 10 << 90000
+                            << u"00:00:01"_s;
+    QTest::newRow("across midnight") << 86399.2 << QList<double>{1.2} << 199999 << 90000 << 5 << 200000
+                                     << u"00:00:01"_s;
+    QTest::newRow("tick before the rounded start")
+        << 1000.6 << QList<double>{1000.9} << 199999 << -1 << -1 << 200000 << u"00:00:01"_s;
+    QTest::newRow("then the next tick, nothing new")
+        << 1000.6 << QList<double>{1000.9, 1001.9} << 199999 << 222000 << 2 << -1 << u"00:00:02"_s;
+    QTest::newRow("below 10 bytes in the last second")
+        << 1000.0 << QList<double>{1001.0} << 4 << -1 << -1 << -1 << u"00:00:01"_s;
+}
+
+// What each tick reports, from the bytes received and the time of day.
+void TstDownloadTest::mesures()
+{
+    QFETCH(double, debut);
+    QFETCH(QList<double>, tics);
+    QFETCH(int, octets);
+    QFETCH(int, moyenne);
+    QFETCH(int, reste);
+    QFETCH(int, instantanee);
+    QFETCH(QString, passe);
+    QSignalSpy secondes(m_test.get(), &DownloadTest::seconde);
+    demarrer();
+    m_horloge->setTimeOfDay(debut);
+    recevoir(entete(octets + 1 + 450 * 1024) + corps(octets));
+    QTRY_COMPARE(m_test->PositionEcriture, octets + 1);
+    for (double t : tics)
+        tic(t);
+    QCOMPARE(secondes.count(), tics.size());
+    const Tic t = secondes.last().first().value<Tic>();
+    QVERIFY(t.mesure);
+    QVERIFY(!t.complet);
+    QCOMPARE(t.moyenne.value_or(-1), moyenne);
+    QCOMPARE(t.resteSecondes.value_or(-1), reste);
+    QCOMPARE(t.instantanee.value_or(-1), instantanee);
+    QCOMPARE(formatHeures(m_test->Heures, m_test->Minutes, m_test->Secondes), passe);
+    QVERIFY(m_test->enCours());
+    QVERIFY(m_fins->isEmpty());
 }
 
 // The output file stays open from the first body byte to the end of the test, not opened
