@@ -32,22 +32,6 @@
 using namespace Qt::StringLiterals;
 using Blocs = QList<QByteArray>;
 
-namespace
-{
-QByteArray entete(qint64 longueur)
-{
-    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-           QByteArray::number(longueur) + "\r\n\r\n";
-}
-QByteArray corps(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char((i * 7 + i / 251) & 0xFF);
-    return b;
-}
-} // namespace
-
 class TstEngine : public QObject
 {
     Q_OBJECT
