@@ -16,16 +16,18 @@ namespace
 constexpr qint64 OctetsParKo = 1024;
 constexpr qint64 OctetsParMo = 1024000;
 
+// The regional settings the texts are written under: the system's, unless the program
+// chose others.
 QString separateurDecimal()
 {
-    return QLocale::system().decimalPoint();
+    return QLocale().decimalPoint();
 }
 
 // The grouping separator must survive "config.ini" (Windows-1252): French uses a narrow
 // no-break space there, which becomes a plain no-break space.
 QString separateurGroupe()
 {
-    const QString g = QLocale::system().groupSeparator();
+    const QString g = QLocale().groupSeparator();
     if (g.isEmpty() || !platform::fitsWin1252(g))
         return QString(QChar(0x00A0));
     return g;
@@ -62,9 +64,9 @@ enum class Plage { Octets, Ko, Mo };
 
 Plage plage(qint64 n)
 {
-    if (n < OctetsParKo)
+    if (n < OctetsParKo) // exactly 1024 reads "1,00 Ko"
         return Plage::Octets;
-    if (n <= OctetsParMo) // exactly 1024 reads "1,00 Ko"
+    if (n <= OctetsParMo) // exactly 1,024,000 reads "1000,00 Ko"
         return Plage::Ko;
     return Plage::Mo;
 }
@@ -121,29 +123,63 @@ QString Format_Temps(qint32 s)
     return formatHeures(h, m, s - 60 * (s / 60));
 }
 
-std::optional<double> lireNombreRegional(const QString& text)
+namespace
 {
-    QString t = text.trimmed();
-    const QString dec = separateurDecimal();
-    const QString groupes[] = {QLocale::system().groupSeparator(), QString(QChar(0x00A0)),
-                               QString(QChar(0x202F)), QStringLiteral(" ")};
-    for (const QString& g : groupes) {
-        if (!g.isEmpty() && g != dec)
-            t.remove(g);
+// Apostrophes group digits in some regions; blanks (plain, no-break, narrow) in many.
+bool separateurPossible(QChar c)
+{
+    return c == u'.' || c == u',' || c == u'\'' || c == QChar(0x2019) || c.isSpace();
+}
+} // namespace
+
+std::optional<double> lireNombreEcrit(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const bool negatif = t.startsWith(u'-');
+    if (negatif || t.startsWith(u'+'))
+        i = 1;
+    // Runs of digits and the one character between each two of them.
+    QStringList chiffres{QString()};
+    QString separateurs;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            chiffres.last() += c;
+        } else if (separateurPossible(c) && !chiffres.last().isEmpty()) {
+            separateurs += c;
+            chiffres << QString();
+        } else {
+            return std::nullopt; // no exponents, no "inf", no words
+        }
     }
-    if (dec != QLatin1String("."))
-        t.replace(dec, QLatin1String("."));
-    if (t.isEmpty())
+    if (chiffres.last().isEmpty())
         return std::nullopt;
-    for (QChar c : t) {
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+'))
-            return std::nullopt; // no exponents, no "inf"
+    // The decimal separator is the last one, unless it is a blank or groups as the ones
+    // before it do: the regional settings of the reader never decide, so that a text
+    // written under one region reads the same under any other.
+    QString entier = chiffres.join(QString());
+    QString decimales;
+    if (!separateurs.isEmpty()) {
+        const QChar dernier = separateurs.back();
+        const bool groupe = dernier.isSpace() || separateurs.count(dernier) > 1;
+        const qsizetype nbGroupes = groupe ? chiffres.size() : chiffres.size() - 1;
+        for (qsizetype g = 1; g < nbGroupes; ++g) {
+            if (chiffres[g].size() != 3 || separateurs[g - 1] != separateurs[0])
+                return std::nullopt;
+        }
+        if (nbGroupes > 1 && chiffres.first().size() > 3)
+            return std::nullopt;
+        if (!groupe) {
+            decimales = chiffres.last();
+            entier = chiffres.mid(0, chiffres.size() - 1).join(QString());
+        }
     }
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = (entier + u'.' + (decimales.isEmpty() ? QStringLiteral("0") : decimales)).toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
-    return v;
+    return negatif ? -v : v;
 }
 
 namespace
@@ -163,7 +199,7 @@ std::optional<double> facteurUnite(const QString& unite)
 
 std::optional<double> octetsParSeconde(const QString& nombreTexte, const QString& unite)
 {
-    const auto v = lireNombreRegional(nombreTexte);
+    const auto v = lireNombreEcrit(nombreTexte);
     if (!v)
         return std::nullopt;
     // A unit the formatter never writes: the number is taken as it stands, in Ko/s.
@@ -235,21 +271,34 @@ void avancerSeconde(qint16& heures, qint16& minutes, qint16& secondes)
     }
 }
 
-MiseAJourRecords comparerRecords(const Records& lus, const QString& moyenne, const QString& unite)
+double debitAffiche(qint32 n)
+{
+    switch (plage(n)) {
+    case Plage::Octets:
+        return double(n);
+    case Plage::Ko:
+        return double(arrondiHaut(qint64(n) * 100, OctetsParKo)) / 100.0 * double(OctetsParKo);
+    case Plage::Mo:
+        return double(arrondiHaut(qint64(n) * 100, OctetsParMo)) / 100.0 * double(OctetsParMo);
+    }
+    return double(n);
+}
+
+MiseAJourRecords comparerRecords(const Records& lus, qint32 moyenne)
 {
     MiseAJourRecords r;
     const auto startup = settingToInt(lus.startup);
     const bool enregistre = startup && *startup != 0 && *startup >= std::numeric_limits<qint16>::min() &&
                             *startup <= std::numeric_limits<qint16>::max();
-    const auto m = octetsParSeconde(moyenne, unite);
+    const double m = debitAffiche(moyenne);
     std::optional<double> max, min;
     if (enregistre) {
         max = octetsParSeconde(lus.dlmax, lus.unit2);
         min = octetsParSeconde(lus.dlmin, lus.unit3);
     }
-    if (max && min && m) {
-        r.meilleur = *m > *max;
-        r.pire = *m < *min;
+    if (max && min) {
+        r.meilleur = m > *max;
+        r.pire = m < *min;
     } else {
         r.premier = true;
     }

@@ -23,8 +23,11 @@ QString Format_Vitesse(qint32 n, QString& unite);
 QString Format_Temps(qint32 secondes);
 QString formatHeures(qint32 heures, qint32 minutes, qint32 secondes);
 
-// A decimal text under the regional settings: decimal separator, grouping, blanks.
-std::optional<double> lireNombreRegional(const QString& text);
+// A size or rate as the formatters write it under any regional settings ("12,50",
+// "12.50", "1\u00A0171,88", "1,171.88", "1000"), read the same whatever the reader's
+// settings: the separators are told apart by their places. A lone separator is the decimal
+// one ("1,000" is one), which the formatters never write otherwise.
+std::optional<double> lireNombreEcrit(const QString& text);
 
 // Bytes per second of a rate text and its unit; nothing when either is not understood.
 std::optional<double> octetsParSeconde(const QString& nombre, const QString& unite);
@@ -70,8 +73,12 @@ struct MiseAJourRecords {
     bool meilleur = false; // strictly above the best
     bool pire = false;     // strictly below the worst
 };
-// Compared in bytes per second, each value with its own unit.
-MiseAJourRecords comparerRecords(const Records& lus, const QString& moyenne, const QString& unite);
+// The average (bytes per second) as it is shown, to its two decimals, against the stored
+// texts, each with its own unit; all compared in bytes per second.
+MiseAJourRecords comparerRecords(const Records& lus, qint32 moyenne);
+
+// Bytes per second of a rate as `Format_Vitesse` shows it: "58,59" Ko/s for 60,000.
+double debitAffiche(qint32 n);
 
 // The progress percentage, 0..100.
 int pourcentage(qint64 positionEcriture, qint32 tailleTotale);

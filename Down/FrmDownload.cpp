@@ -9,11 +9,9 @@
 #include "Down/Frmbug.h"
 #include "Down/FrmHelp.h"
 #include "Down/FrmResult.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Hosts.h"
 #include "platform/Process.h"
-#include "platform/TcpClient.h"
 #include "platform/Win1252.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -30,10 +28,7 @@
 #include "ui/Timer.h"
 
 #include <cmath>
-#include <limits>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -300,16 +295,15 @@ void FrmDownload::creerControles()
     txtTete = new ui::TextBox(this, QRect(152, 350, 140, 120), true);
     TextData = new ui::TextBox(this, QRect(296, 350, 140, 120), true);
 
-    Timer_Seconde = new ui::Timer(this, 1000, false);
     Timer_Percent = new ui::Timer(this, 10, false);
-    connect(Timer_Seconde, &ui::Timer::Tick, this, &FrmDownload::Timer_Seconde_Timer);
     connect(Timer_Percent, &ui::Timer::Tick, this, &FrmDownload::Timer_Percent_Timer);
 
-    Winsock = new platform::TcpClient(this);
-    connect(Winsock, &platform::TcpClient::connected, this, &FrmDownload::Winsock_Connect);
-    connect(Winsock, &platform::TcpClient::dataArrival, this, &FrmDownload::Winsock_DataArrival);
-    connect(Winsock, &platform::TcpClient::error, this, &FrmDownload::Winsock_Error);
-    connect(Winsock, &platform::TcpClient::peerClosed, this, &FrmDownload::Winsock_Close);
+    test = new DownloadTest(this);
+    connect(test, &DownloadTest::requeteEnvoyee, this, &FrmDownload::test_requeteEnvoyee);
+    connect(test, &DownloadTest::enteteLue, this, &FrmDownload::test_enteteLue);
+    connect(test, &DownloadTest::blocRecu, this, &FrmDownload::test_blocRecu);
+    connect(test, &DownloadTest::seconde, this, &FrmDownload::test_seconde);
+    connect(test, &DownloadTest::termine, this, &FrmDownload::test_termine);
 }
 
 bool FrmDownload::eventFilter(QObject* watched, QEvent* event)
@@ -335,7 +329,7 @@ void FrmDownload::Form_Load()
         return;
     }
     VerifieInstallation();
-    DelaiMax = 60;
+    test->DelaiMax = 60;
     IniFichier(ProgramIniPath());
     TxtConnect->setText(IniLit(settings::Download::Connexion));
     applyLoadTransparency(this);
@@ -351,14 +345,13 @@ void FrmDownload::Form_Unload(int& cancel)
 {
     Q_UNUSED(cancel);
     // Closing during a test drops the connection with the window; nothing is recorded.
-    Timer_Seconde->setEnabled(false);
     Timer_Percent->setEnabled(false);
-    Winsock->close();
+    test->abandonner();
 }
 
 QString FrmDownload::Extract_URL(const QString& adresse)
 {
-    return extraireUrl(adresse, CheminURL);
+    return extraireUrl(adresse, test->CheminURL);
 }
 
 void FrmDownload::CmdTelecharger_Click()
@@ -386,200 +379,76 @@ void FrmDownload::CmdTelecharger_Click()
             return;
         }
     }
-    ServeurURL = Extract_URL(TextUrl->text());
-    FichierSortie = platform::joinPath(platform::programFolder(),
-                                       u"\\test\\dl\\"_s + extraireFichier(TextUrl->text()) + u".html"_s);
-    // Writing at byte positions never shortens an older, longer file.
-    const QFileInfo ancien(FichierSortie);
-    if (ancien.exists() && ancien.size() > 0)
-        QFile::remove(FichierSortie);
-
-    AvecProxy = false;
+    test->ServeurURL = Extract_URL(TextUrl->text());
+    test->FichierSortie = platform::joinPath(
+        platform::programFolder(), u"\\test\\dl\\"_s + extraireFichier(TextUrl->text()) + u".html"_s);
+    test->AvecProxy = false;
     if (port) {
-        ProxyServeur = txtProxyServer->text().trimmed();
-        ProxyPort = *port; // proxies listen on ports above 32767 too
-        AvecProxy = true;
+        test->ProxyServeur = txtProxyServer->text().trimmed();
+        test->ProxyPort = *port; // proxies listen on ports above 32767 too
+        test->AvecProxy = true;
     }
-    EnteteRecue = false;
-    SecondesSansDonnees = 0;
-    m_entete.clear();
-    Ouvre_Connect();
+    if (test->lancer()) {
+        boutonsEnTest(true);
+        Timer_Percent->setEnabled(true);
+    }
     Picture1->setPicture(QImage());
     Picture1->refresh();
     DernierPourcent = -1; // the cleared bar shows nothing, so the next percentage is drawn
 }
 
-void FrmDownload::Ouvre_Connect()
+void FrmDownload::test_requeteEnvoyee(const QByteArray& requete)
 {
-    bool lance;
-    if (AvecProxy) {
-        lance = Winsock->connectTo(ProxyServeur, ProxyPort);
-    } else {
-        int port = PortHttp;
-        const QString hote = hoteSansPort(ServeurURL, PortHttp, port);
-        lance = Winsock->connectTo(hote, port);
-    }
-    if (!lance)
-        return; // refused at once: the window stays ready for a new test
-    CmdTelecharger->setEnabled(false);
-    CmdQuit->setEnabled(false);
-    CmdStop->setEnabled(true);
-    Timer_Seconde->setEnabled(true);
-    Timer_Percent->setEnabled(true);
-    Secondes = 0;
-    Minutes = 0;
-    Heures = 0;
-}
-
-void FrmDownload::Winsock_Connect()
-{
-    EnteteRecue = false;
-    m_entete.clear();
-    const QByteArray requete = requeteHttp(ServeurURL, CheminURL, AvecProxy);
     TextCmd->setText(platform::fromWin1252(requete));
-    Winsock->sendData(requete);
 }
 
-void FrmDownload::Winsock_DataArrival()
+void FrmDownload::test_enteteLue(const QByteArray& entete)
 {
-    SecondesSansDonnees = 0;
-    QByteArray bloc = Winsock->getData();
-    if (!EnteteRecue) {
-        m_entete += bloc;
-        const EnteteHttp e = lireEntete(m_entete);
-        if (e.etat == EnteteHttp::Incomplet)
-            return; // the rest of the header is on its way
-        if (e.etat == EnteteHttp::TropLong || e.etat == EnteteHttp::SansType) {
-            m_entete.clear();
-            Ferme_Connect();
-            return;
-        }
-        TailleTotale = 0;
-        txtTete->setText(platform::fromWin1252(m_entete.left(e.finEntete)));
-        bloc = m_entete.mid(e.finEntete + 4);
-        m_entete.clear();
-        if (e.etat != EnteteHttp::Complet) {
-            Ferme_Connect(); // no length, or one that is not a 32-bit count
-            return;
-        }
-        TailleTotale = e.longueur;
-        PositionEcriture = 1;
-        lblTaille->setText(Format_Taille(TailleTotale));
-        EnteteRecue = true;
-        HeureDebut = arrondiPair32(platform::timeOfDay()).value_or(0);
-        OctetsSeconde = 0;
-        if (bloc.isEmpty())
-            return;
-    }
+    txtTete->setText(platform::fromWin1252(entete));
+    if (test->EnteteRecue)
+        lblTaille->setText(Format_Taille(test->TailleTotale));
+}
+
+void FrmDownload::test_blocRecu(const QByteArray& bloc)
+{
     // The data box lies outside the visible area; filling it for every block would cost
     // more than the download itself.
     if (!TextData->visibleRegion().isEmpty())
         TextData->setText(platform::fromWin1252(bloc));
-    ecrireBloc(bloc);
 }
 
-void FrmDownload::ecrireBloc(const QByteArray& bloc)
+void FrmDownload::test_seconde(const Tic& t)
 {
-    // The largest length a header may announce is the most the file may hold.
-    bool ok = PositionEcriture - 1 + bloc.size() <= std::numeric_limits<qint32>::max();
-    if (ok) {
-        QFile f(FichierSortie);
-        ok = f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && f.seek(PositionEcriture - 1) &&
-             f.write(bloc) == bloc.size();
-        if (ok)
-            PositionEcriture = f.pos() + 1;
+    QString unite;
+    if (t.moyenne) {
+        lblVitesseM->setText(Format_Vitesse(*t.moyenne, unite));
+        lblunitmoy->setText(unite);
     }
-    if (!ok) {
-        // A missing "test\dl" folder or a full disk: the test cannot be measured.
-        Echec_Connect();
+    if (t.complet) {
+        lblRecu->setText(Format_Taille(test->PositionEcriture));
         return;
     }
-    OctetsSeconde =
-        qint32(qMin<qint64>(qint64(OctetsSeconde) + bloc.size(), std::numeric_limits<qint32>::max()));
-}
-
-void FrmDownload::Winsock_Error()
-{
-    // A connection refused, or lost on the way (a reset): nothing to record, unless the
-    // whole body had come already.
-    if (!corpsComplet())
-        Echec_Connect();
-}
-
-void FrmDownload::Winsock_Close()
-{
-    // Closed by the server before the whole body came: a cut file, not a measure. Once it
-    // has all come, the next tick records the test as usual.
-    if (!corpsComplet())
-        Echec_Connect();
-}
-
-bool FrmDownload::corpsComplet() const
-{
-    return EnteteRecue && PositionEcriture - 1 >= TailleTotale;
-}
-
-void FrmDownload::Echec_Connect()
-{
-    lblVitesseM->clear();
-    lblunitmoy->clear();
-    Ferme_Connect();
-}
-
-void FrmDownload::Timer_Seconde_Timer()
-{
-    if (EnteteRecue) {
-        const Tic t =
-            calculerTic(HeureDebut, platform::timeOfDay(), OctetsSeconde, PositionEcriture, TailleTotale);
-        HeureDebut = t.heureDebut;
-        QString unite;
-        const auto afficheMoyenne = [&] {
-            if (t.moyenne) {
-                lblVitesseM->setText(Format_Vitesse(*t.moyenne, unite));
-                lblunitmoy->setText(unite);
-            }
-        };
-        if (t.complet) {
-            lblRecu->setText(Format_Taille(PositionEcriture));
-            afficheMoyenne();
-            Ferme_Connect();
-            return;
-        }
-        if (t.mesure) {
-            avancerSeconde(Heures, Minutes, Secondes);
-            lblTpasse->setText(formatHeures(Heures, Minutes, Secondes));
-            afficheMoyenne();
-            if (t.resteSecondes)
-                lblTRestant->setText(Format_Temps(*t.resteSecondes));
-            if (t.instantanee) {
-                lblVitesse->setText(Format_Vitesse(*t.instantanee, unite));
-                lblunitinst->setText(unite);
-                lblVitesse->repaint();
-            }
-        }
+    lblTpasse->setText(formatHeures(test->Heures, test->Minutes, test->Secondes));
+    if (t.resteSecondes)
+        lblTRestant->setText(Format_Temps(*t.resteSecondes));
+    if (t.instantanee) {
+        lblVitesse->setText(Format_Vitesse(*t.instantanee, unite));
+        lblunitinst->setText(unite);
+        lblVitesse->repaint();
     }
-    if (++SecondesSansDonnees > DelaiMax) {
-        // A body that stopped short is a failed test, not a slow one: its average would
-        // only say how long the watchdog waited.
-        if (corpsComplet())
-            Ferme_Connect();
-        else
-            Echec_Connect();
-    }
-    OctetsSeconde = 0;
 }
 
 void FrmDownload::Timer_Percent_Timer()
 {
-    if (!EnteteRecue || PositionEcriture <= 0 || TailleTotale <= 0)
+    if (!test->EnteteRecue || test->PositionEcriture <= 0 || test->TailleTotale <= 0)
         return;
     // Every 10 ms: a forced repaint only when the text changed.
-    const QString recu = Format_Taille(PositionEcriture);
+    const QString recu = Format_Taille(test->PositionEcriture);
     if (recu != lblRecu->text()) {
         lblRecu->setText(recu);
         lblRecu->repaint();
     }
-    const int p = pourcentage(PositionEcriture, TailleTotale);
+    const int p = pourcentage(test->PositionEcriture, test->TailleTotale);
     if (p == DernierPourcent)
         return;
     DernierPourcent = qint16(p);
@@ -610,51 +479,42 @@ void FrmDownload::Affiche_Progression(ui::PictureBox* picture, int pourcent)
 
 void FrmDownload::Ferme_Connect()
 {
-    while (Winsock->state() != platform::TcpClient::Closed) {
-        Winsock->close();
-        Winsock->setLocalPort(0);
-    }
-    Timer_Seconde->setEnabled(false);
-    Timer_Percent->setEnabled(false);
-    CmdTelecharger->setEnabled(true);
-    CmdQuit->setEnabled(true);
-    CmdStop->setEnabled(false);
-    m_entete.clear();
+    test->Ferme_Connect();
+}
 
-    const QString moyenne = lblVitesseM->text();
-    if (!moyenne.isEmpty()) {
-        const QString unite = lblunitmoy->text();
-        IniEcrit(settings::Download::DLmoy, moyenne);
-        IniEcrit(settings::Download::Unit1, unite);
-        const MiseAJourRecords r =
-            comparerRecords({IniLit(settings::Download::Startup), IniLit(settings::Download::DLmax),
-                             IniLit(settings::Download::Unit2), IniLit(settings::Download::DLmin),
-                             IniLit(settings::Download::Unit3)},
-                            moyenne, unite);
-        if (r.premier) {
-            IniEcrit(settings::Download::DLmax, moyenne);
-            IniEcrit(settings::Download::DLmin, moyenne);
-            IniEcrit(settings::Download::Unit2, unite);
-            IniEcrit(settings::Download::Unit3, unite);
-            IniEcrit(settings::Download::Startup, u"1"_s);
-        }
-        if (r.meilleur) {
-            IniEcrit(settings::Download::DLmax, moyenne);
-            IniEcrit(settings::Download::Unit2, unite);
-        }
-        if (r.pire) {
-            IniEcrit(settings::Download::DLmin, moyenne);
-            IniEcrit(settings::Download::Unit3, unite);
-        }
-        // A result window still open from an earlier test shows the new figures.
-        ui::unloadForm<FrmResult>();
-        auto* resultat = ui::form<FrmResult>();
-        resultat->setTopmost(true);
-        resultat->show();
-    } else {
-        ui::form<Frmbug>()->show(); // topmost, as every notice
+void FrmDownload::boutonsEnTest(bool enTest)
+{
+    CmdTelecharger->setEnabled(!enTest);
+    CmdQuit->setEnabled(!enTest);
+    CmdStop->setEnabled(enTest);
+}
+
+void FrmDownload::test_termine(const DownloadTest::Verdict& verdict)
+{
+    Timer_Percent->setEnabled(false);
+    boutonsEnTest(false);
+    if (verdict.coupe) {
+        // What a failed test showed is no measure.
+        lblVitesseM->clear();
+        lblunitmoy->clear();
     }
+    if (verdict.moyenne)
+        enregistrerMoyenne(*verdict.moyenne);
+    montrerVerdict(verdict.moyenne.has_value());
     TextCmd->setText(u"Connexion au serveur fermé..."_s);
+}
+
+void FrmDownload::montrerVerdict(bool mesure)
+{
+    if (!mesure) {
+        ui::form<Frmbug>()->show(); // topmost, as every notice
+        return;
+    }
+    // A result window still open from an earlier test shows the new figures.
+    ui::unloadForm<FrmResult>();
+    auto* resultat = ui::form<FrmResult>();
+    resultat->setTopmost(true);
+    resultat->show();
 }
 
 void FrmDownload::CmdStop_Click()

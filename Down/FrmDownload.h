@@ -2,13 +2,11 @@
 #include "ui/Form.h"
 #include "ui/Skin.h"
 
+#include "Down/DownloadTest.h"
+
 #include <QByteArray>
 #include <QString>
 
-namespace platform
-{
-class TcpClient;
-}
 namespace ui
 {
 class CheckBox;
@@ -23,8 +21,9 @@ class TextBox;
 class Timer;
 } // namespace ui
 
-// The download test window and its engine: one HTTP GET of the test file chosen by the
-// connection type, timed while it arrives, recorded in "config.ini" at the end.
+// The download test window: picks the test file by the connection type, starts and stops
+// the test engine beside it, shows what the engine measures, and at the end records the
+// average and opens the result or the error window.
 class FrmDownload : public ui::Form
 {
     Q_OBJECT
@@ -46,39 +45,15 @@ public:
     void proxy_Click();
     void CmdFerme_Click();
     void CheckP_Click();
-    void Timer_Seconde_Timer();
     void Timer_Percent_Timer();
-    void Winsock_Connect();
-    void Winsock_DataArrival();
-    void Winsock_Error();
-    // The server closed the connection in order.
-    void Winsock_Close();
 
     QString Extract_URL(const QString& adresse);
-    void Ouvre_Connect();
+    // Ends the running test.
     void Ferme_Connect();
-    // Ends a test that failed on the way: the error window, nothing recorded.
-    void Echec_Connect();
     void Affiche_Progression(ui::PictureBox* picture, int pourcent);
 
-    // State of the current test.
-    QString CheminURL;
-    QString ServeurURL;
-    bool AvecProxy = false;
-    QString ProxyServeur;
-    qint32 ProxyPort = 0; // 1 to 65535 once a test went through a proxy
-    qint32 HeureDebut = 0;
-    qint32 OctetsSeconde = 0;
-    bool EnteteRecue = false;
-    // One past the bytes written: a whole file of the largest length leaves it at 2^31.
-    qint64 PositionEcriture = 0;
-    qint32 TailleTotale = 0;
-    qint16 Secondes = 0;
-    qint16 Minutes = 0;
-    qint16 Heures = 0;
-    QString FichierSortie;
-    qint16 SecondesSansDonnees = 0;
-    qint16 DelaiMax = 0;
+    // The test engine, with the state of the current test.
+    DownloadTest* test = nullptr;
     qint16 DernierPourcent = 0;
 
     // Controls.
@@ -109,9 +84,7 @@ public:
     ui::Label* TextCmd = nullptr;
     ui::TextBox* txtTete = nullptr;
     ui::TextBox* TextData = nullptr;
-    ui::Timer* Timer_Seconde = nullptr;
     ui::Timer* Timer_Percent = nullptr;
-    platform::TcpClient* Winsock = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,10 +93,16 @@ private:
     void creerControles();
     // Puts a rate's unit at the end of the rate's room and gives its number the rest.
     void placerUnite(ui::Label* unite);
-    void ecrireBloc(const QByteArray& bloc);
-    // Every byte of the body has come.
-    bool corpsComplet() const;
+    // What the engine reports.
+    void test_requeteEnvoyee(const QByteArray& requete);
+    void test_enteteLue(const QByteArray& entete);
+    void test_blocRecu(const QByteArray& bloc);
+    void test_seconde(const Tic& t);
+    void test_termine(const DownloadTest::Verdict& verdict);
+    // Start disabled and stop enabled while a test runs, the other way round between tests.
+    void boutonsEnTest(bool enTest);
+    // The result window after a measured test, the error window after any other.
+    void montrerVerdict(bool mesure);
 
-    QByteArray m_entete; // header bytes gathered until its blank line
     bool m_aideOuverte = false;
 };

@@ -85,8 +85,8 @@ Mesure mesurerKestrim(quint16 port, qint64 taille)
     QElapsedTimer chrono;
     qint64 fin = -1;
     // Connected after the engine's own handler: sees each block once it is written.
-    QObject::connect(f->Winsock, &platform::TcpClient::dataArrival, f, [&] {
-        if (fin < 0 && f->EnteteRecue && qint64(f->PositionEcriture) - 1 >= taille)
+    QObject::connect(f->test->Winsock, &platform::TcpClient::dataArrival, f, [&] {
+        if (fin < 0 && f->test->EnteteRecue && qint64(f->test->PositionEcriture) - 1 >= taille)
             fin = chrono.nsecsElapsed();
     });
     chrono.start();

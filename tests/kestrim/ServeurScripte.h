@@ -6,6 +6,22 @@
 #include <QTcpSocket>
 #include <sys/socket.h>
 
+// The header of a test file of `longueur` bytes.
+inline QByteArray entete(qint64 longueur)
+{
+    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           QByteArray::number(longueur) + "\r\n\r\n";
+}
+
+// `n` bytes of a body, every byte value among them, in no short period.
+inline QByteArray corps(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + i / 251) & 0xFF);
+    return b;
+}
+
 class ServeurScripte : public QObject
 {
 public:

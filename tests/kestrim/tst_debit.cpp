@@ -48,6 +48,10 @@ private slots:
     void secondes();
     void records_data();
     void records();
+    void recordsSousReglages_data();
+    void recordsSousReglages();
+    void relusSousReglages_data();
+    void relusSousReglages();
 };
 
 void TstDebit::tailles_data()
@@ -177,7 +181,7 @@ void TstDebit::grandNombreRelu()
     QString unite;
     const QString texte = Format_Vitesse(1'500'000'000, unite);
     QVERIFY(platform::fitsWin1252(texte));
-    const auto relu = lireNombreRegional(platform::fromWin1252(platform::toWin1252(texte)));
+    const auto relu = lireNombreEcrit(platform::fromWin1252(platform::toWin1252(texte)));
     QVERIFY(relu);
     QCOMPARE(*relu, 1464.84);
 }
@@ -191,6 +195,14 @@ void TstDebit::nombresRegionaux_data()
     QTest::newRow("no decimals") << u"1000"_s << true << 1000.0;
     QTest::newRow("blanks around") << u" 48,01 "_s << true << 48.01;
     QTest::newRow("narrow grouping") << u"1\u202F000,50"_s << true << 1000.5;
+    QTest::newRow("point") << u"12.50"_s << true << 12.5;
+    QTest::newRow("comma grouping") << u"1,171.88"_s << true << 1171.88;
+    QTest::newRow("point grouping") << u"1.171,88"_s << true << 1171.88;
+    QTest::newRow("apostrophe grouping") << u"1'171.88"_s << true << 1171.88;
+    QTest::newRow("two groups") << u"1\u00A0171\u00A0000,00"_s << true << 1171000.0;
+    QTest::newRow("groups alone") << u"1.171.000"_s << true << 1171000.0;
+    QTest::newRow("a group of two") << u"1\u00A017,00"_s << false << 0.0;
+    QTest::newRow("two decimal separators") << u"1,17,00"_s << false << 0.0;
     QTest::newRow("empty") << QString() << false << 0.0;
     QTest::newRow("one space") << u" "_s << false << 0.0;
     QTest::newRow("words") << u"abc"_s << false << 0.0;
@@ -202,7 +214,7 @@ void TstDebit::nombresRegionaux()
     QFETCH(QString, texte);
     QFETCH(bool, lu);
     QFETCH(double, valeur);
-    const auto v = lireNombreRegional(texte);
+    const auto v = lireNombreEcrit(texte);
     QCOMPARE(bool(v), lu);
     if (lu)
         QCOMPARE(*v, valeur);
@@ -499,50 +511,47 @@ void TstDebit::secondes()
 void TstDebit::records_data()
 {
     QTest::addColumn<QStringList>("lus"); // Startup, DLmax, Unit2, DLmin, Unit3
-    QTest::addColumn<QString>("moyenne");
-    QTest::addColumn<QString>("unite");
+    QTest::addColumn<qint32>("moyenne");  // bytes per second
     QTest::addColumn<QString>("attendu"); // first, best, worst, or both, or nothing
     const QString ko = u" Ko/s"_s, mo = u" Mo/s"_s;
-    QTest::newRow("nothing recorded") << QStringList{{}, {}, {}, {}, {}} << u"58,59"_s << ko << u"premier"_s;
-    QTest::newRow("startup 0") << QStringList{u"0"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
+    // 60,000 bytes per second shows as 58,59 Ko/s.
+    QTest::newRow("nothing recorded") << QStringList{{}, {}, {}, {}, {}} << 60000 << u"premier"_s;
+    QTest::newRow("startup 0") << QStringList{u"0"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 60000
                                << u"premier"_s;
     QTest::newRow("startup not a number")
-        << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+        << QStringList{u"oui"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 60000 << u"premier"_s;
     QTest::newRow("startup beyond 16 bits")
-        << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+        << QStringList{u"70000"_s, u"70,00"_s, ko, u"10,00"_s, ko} << 60000 << u"premier"_s;
     QTest::newRow("best not a number")
-        << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko << u"premier"_s;
+        << QStringList{u"1"_s, u" "_s, ko, u"10,00"_s, ko} << 60000 << u"premier"_s;
     QTest::newRow("worst not a number")
-        << QStringList{u"1"_s, u"70,00"_s, ko, u"x"_s, ko} << u"58,59"_s << ko << u"premier"_s;
-    QTest::newRow("average not a number")
-        << QStringList{u"1"_s, u"70,00"_s, ko, u"10,00"_s, ko} << u"?"_s << ko << u"premier"_s;
-    QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
+        << QStringList{u"1"_s, u"70,00"_s, ko, u"x"_s, ko} << 60000 << u"premier"_s;
+    QTest::newRow("new best") << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << 60000
                               << u"meilleur"_s;
-    QTest::newRow("new worst") << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << u"58,59"_s << ko
-                               << u"pire"_s;
-    QTest::newRow("between") << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << u"58,59"_s << ko
-                             << QString();
-    QTest::newRow("equal to both") << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << u"58,59"_s << ko
+    QTest::newRow("new worst") << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << 60000 << u"pire"_s;
+    QTest::newRow("between") << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << 60000 << QString();
+    QTest::newRow("equal to both") << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << 60000
                                    << QString();
+    // 59,998 bytes per second is above 58,59 Ko/s, but shows as 58,59 too.
+    QTest::newRow("compared as shown")
+        << QStringList{u"1"_s, u"58,59"_s, ko, u"58,59"_s, ko} << 59998 << QString();
     QTest::newRow("best below worst: both")
-        << QStringList{u"1"_s, u"10,00"_s, ko, u"20,00"_s, ko} << u"15,00"_s << ko << u"meilleur pire"_s;
+        << QStringList{u"1"_s, u"10,00"_s, ko, u"20,00"_s, ko} << 15360 << u"meilleur pire"_s;
     QTest::newRow("2,34 Mo/s beats 900,00 Ko/s")
-        << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << u"2,34"_s << mo << u"meilleur"_s;
+        << QStringList{u"1"_s, u"900,00"_s, ko, u"10,00"_s, ko} << 2396160 << u"meilleur"_s;
     QTest::newRow("1000 Bytes/s is below 1,00 Ko/s")
-        << QStringList{u"1"_s, u"5,00"_s, ko, u"1,00"_s, ko} << u"1000"_s << u" Bytes/s"_s << u"pire"_s;
-    QTest::newRow("grouped best read back") << QStringList{u"1"_s, u"1\u00A0171,88"_s, mo, u"10,00"_s, ko}
-                                            << u"1\u00A0171,87"_s << mo << QString();
+        << QStringList{u"1"_s, u"5,00"_s, ko, u"1,00"_s, ko} << 1000 << u"pire"_s;
+    // 1,199,990,000 bytes per second shows as 1 171,87 Mo/s.
+    QTest::newRow("grouped best read back")
+        << QStringList{u"1"_s, u"1\u00A0171,88"_s, mo, u"10,00"_s, ko} << 1'199'990'000 << QString();
     QTest::newRow("zero is the worst")
-        << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << u"0"_s << u" Bytes/s"_s << u"pire"_s;
+        << QStringList{u"1"_s, u"50,00"_s, ko, u"1,00"_s, ko} << 0 << u"pire"_s;
 }
 
-void TstDebit::records()
+namespace
 {
-    QFETCH(QStringList, lus);
-    QFETCH(QString, moyenne);
-    QFETCH(QString, unite);
-    QFETCH(QString, attendu);
-    const MiseAJourRecords r = comparerRecords({lus[0], lus[1], lus[2], lus[3], lus[4]}, moyenne, unite);
+QString vus(const MiseAJourRecords& r)
+{
     QStringList vu;
     if (r.premier)
         vu << u"premier"_s;
@@ -550,7 +559,92 @@ void TstDebit::records()
         vu << u"meilleur"_s;
     if (r.pire)
         vu << u"pire"_s;
-    QCOMPARE(vu.join(u' '), attendu);
+    return vu.join(u' ');
+}
+
+// Regional settings for the time of one test function.
+struct Reglages {
+    explicit Reglages(const QString& nom) { QLocale::setDefault(QLocale(nom)); }
+    ~Reglages() { QLocale::setDefault(QLocale::system()); }
+};
+
+const QStringList TousReglages{u"C"_s, u"en_US"_s, u"fr_FR"_s, u"de_CH"_s};
+const QStringList ReglagesLecture{u"C"_s, u"en_US"_s, u"fr_FR"_s};
+} // namespace
+
+void TstDebit::records()
+{
+    QFETCH(QStringList, lus);
+    QFETCH(qint32, moyenne);
+    QFETCH(QString, attendu);
+    QCOMPARE(vus(comparerRecords({lus[0], lus[1], lus[2], lus[3], lus[4]}, moyenne)), attendu);
+}
+
+void TstDebit::recordsSousReglages_data()
+{
+    QTest::addColumn<QString>("reglages"); // of the reader
+    QTest::addColumn<QStringList>("lus");  // Startup, DLmax, Unit2, DLmin, Unit3
+    QTest::addColumn<qint32>("moyenne");
+    QTest::addColumn<QString>("attendu");
+    const QString ko = u" Ko/s"_s, mo = u" Mo/s"_s;
+    for (const QString& r : ReglagesLecture) {
+        QTest::addRow("French best, read under %s", qPrintable(r))
+            << r << QStringList{u"1"_s, u"50,00"_s, ko, u"10,00"_s, ko} << 60000 << u"meilleur"_s;
+        QTest::addRow("French worst, read under %s", qPrintable(r))
+            << r << QStringList{u"1"_s, u"900,00"_s, ko, u"70,00"_s, ko} << 60000 << u"pire"_s;
+        QTest::addRow("French grouped best, read under %s", qPrintable(r))
+            << r << QStringList{u"1"_s, u"1\u00A0171,88"_s, mo, u"10,00"_s, ko} << 1'199'990'000 << QString();
+        QTest::addRow("English best, read under %s", qPrintable(r))
+            << r << QStringList{u"1"_s, u"1,171.88"_s, mo, u"12.50"_s, ko} << 1'200'000'000 << QString();
+        QTest::addRow("English worst, read under %s", qPrintable(r))
+            << r << QStringList{u"1"_s, u"1,171.88"_s, mo, u"12.50"_s, ko} << 12700 << u"pire"_s;
+    }
+}
+
+// The stored records are compared by the numbers they were written with, whatever the
+// regional settings of the program reading them.
+void TstDebit::recordsSousReglages()
+{
+    QFETCH(QString, reglages);
+    QFETCH(QStringList, lus);
+    QFETCH(qint32, moyenne);
+    QFETCH(QString, attendu);
+    const Reglages r(reglages);
+    QCOMPARE(vus(comparerRecords({lus[0], lus[1], lus[2], lus[3], lus[4]}, moyenne)), attendu);
+}
+
+void TstDebit::relusSousReglages_data()
+{
+    QTest::addColumn<QString>("ecriture");
+    QTest::addColumn<QString>("lecture");
+    QTest::addColumn<qint32>("n");
+    for (const QString& w : TousReglages) {
+        for (const QString& r : ReglagesLecture) {
+            for (const qint32 n : {0, 1000, 12800, 60000, 1024000, 2396160, 1'199'990'000}) {
+                QTest::addRow("%d written under %s, read under %s", n, qPrintable(w), qPrintable(r))
+                    << w << r << n;
+            }
+        }
+    }
+}
+
+// "12,50" Ko/s written under French settings is 12,800 bytes per second under any others.
+void TstDebit::relusSousReglages()
+{
+    QFETCH(QString, ecriture);
+    QFETCH(QString, lecture);
+    QFETCH(qint32, n);
+    QString unite, texte;
+    {
+        const Reglages r(ecriture);
+        texte = Format_Vitesse(n, unite);
+    }
+    // As "config.ini" holds it.
+    texte = platform::fromWin1252(platform::toWin1252(texte));
+    const Reglages r(lecture);
+    const auto relu = octetsParSeconde(texte, unite);
+    QVERIFY2(relu, qPrintable(texte));
+    QCOMPARE(*relu, debitAffiche(n));
 }
 
 int main(int argc, char** argv)

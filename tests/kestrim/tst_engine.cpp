@@ -32,22 +32,6 @@
 using namespace Qt::StringLiterals;
 using Blocs = QList<QByteArray>;
 
-namespace
-{
-QByteArray entete(qint64 longueur)
-{
-    return "HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-           QByteArray::number(longueur) + "\r\n\r\n";
-}
-QByteArray corps(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char((i * 7 + i / 251) & 0xFF);
-    return b;
-}
-} // namespace
-
 class TstEngine : public QObject
 {
     Q_OBJECT
@@ -70,6 +54,10 @@ private slots:
     void longueurMaximale();
     void statistiques_data();
     void statistiques();
+    void statistiquesSousReglages_data();
+    void statistiquesSousReglages();
+    void noteSousReglages_data();
+    void noteSousReglages();
     void horloge_data();
     void horloge();
     void completionSansDuree();
@@ -121,6 +109,7 @@ void TstEngine::cleanup()
     m_boites.reset();
     m_fx.reset();
     qunsetenv("NORVANE_DL_HOST");
+    QLocale::setDefault(QLocale::system());
 }
 
 // The value as it stands in the file, blanks included (readers trim them).
@@ -148,22 +137,22 @@ void TstEngine::demarrer(const QString& type)
     m_f->TxtConnect->setText(type);
     m_f->CmdTelecharger_Click();
     // The test drives the one-second tick itself.
-    m_f->Timer_Seconde->setEnabled(false);
+    m_f->test->Timer_Seconde->setEnabled(false);
     QTRY_VERIFY(m_serveur->requeteRecue());
 }
 
 void TstEngine::recevoir(const QByteArray& bloc)
 {
-    QSignalSpy arrivee(m_f->Winsock, &platform::TcpClient::dataArrival);
+    QSignalSpy arrivee(m_f->test->Winsock, &platform::TcpClient::dataArrival);
     m_serveur->envoyer(bloc);
     QVERIFY(arrivee.wait(5000));
-    QTRY_COMPARE(m_f->Winsock->bytesReceived(), qint64(0));
+    QTRY_COMPARE(m_f->test->Winsock->bytesReceived(), qint64(0));
 }
 
 void TstEngine::tic(double horloge)
 {
     m_horloge->setTimeOfDay(horloge);
-    m_f->Timer_Seconde_Timer();
+    m_f->test->Timer_Seconde_Timer();
 }
 
 void TstEngine::requete_data()
@@ -201,7 +190,7 @@ void TstEngine::requete()
                                        "Connection: Keep-Alive\r\n\r\n");
     QCOMPARE(m_f->TextCmd->caption(), QString::fromLatin1(m_serveur->requete()));
     QCOMPARE(lire(u"Connexion"_s), type);
-    QCOMPARE(m_f->TextUrl->text(), QString::fromLatin1(hote) + m_f->CheminURL);
+    QCOMPARE(m_f->TextUrl->text(), QString::fromLatin1(hote) + m_f->test->CheminURL);
 }
 
 void TstEngine::reception_data()
@@ -250,9 +239,9 @@ void TstEngine::reception()
         QCOMPARE(m_f->TextCmd->caption(), u"Connexion au serveur fermé..."_s);
         return;
     }
-    QVERIFY(m_f->EnteteRecue);
-    QCOMPARE(m_f->TailleTotale, 3000);
-    QCOMPARE(m_f->PositionEcriture, 3001);
+    QVERIFY(m_f->test->EnteteRecue);
+    QCOMPARE(m_f->test->TailleTotale, 3000);
+    QCOMPARE(m_f->test->PositionEcriture, 3001);
     QCOMPARE(m_f->lblTaille->caption(), u"2,93 Ko"_s);
     QVERIFY(m_f->txtTete->text().startsWith(u"HTTP/1.1 20"_s));
     tic(1002.0); // 3001 bytes in 2 s: 1 in whole thousands
@@ -276,7 +265,7 @@ void TstEngine::refusee()
     QVERIFY(!enCours());
     QVERIFY(m_f->CmdTelecharger->isEnabled());
     QVERIFY(m_f->CmdQuit->isEnabled());
-    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+    QCOMPARE(m_f->test->Winsock->state(), platform::TcpClient::Closed);
 }
 
 void TstEngine::watchdog()
@@ -366,7 +355,7 @@ void TstEngine::coupee()
     QCOMPARE(lire(u"DLmoy"_s), u"ancien"_s);
     QCOMPARE(lire(u"DLmin"_s), u" "_s);
     QCOMPARE(m_f->lblVitesseM->caption(), QString());
-    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+    QCOMPARE(m_f->test->Winsock->state(), platform::TcpClient::Closed);
 }
 
 void TstEngine::portProxy_data()
@@ -407,7 +396,7 @@ void TstEngine::portProxy()
         return;
     }
     QVERIFY(!enCours());
-    QCOMPARE(m_f->Winsock->state(), platform::TcpClient::Closed);
+    QCOMPARE(m_f->test->Winsock->state(), platform::TcpClient::Closed);
     QCOMPARE(m_boites->count(), 1);
     const ui::MessageBoxRecord& r = m_boites->records().first();
     QCOMPARE(r.text, u"Le port du proxy n'est pas valide : indiquez un nombre entre 1 et 65535..."_s);
@@ -441,12 +430,12 @@ void TstEngine::longueurMaximale()
     QFETCH(qint64, longueur);
     demarrer();
     recevoir(entete(longueur) + corps(10));
-    QCOMPARE(qint64(m_f->TailleTotale), longueur);
+    QCOMPARE(qint64(m_f->test->TailleTotale), longueur);
     const QByteArray dernier = corps(1000).right(100);
-    m_f->PositionEcriture = longueur - dernier.size() + 1;
+    m_f->test->PositionEcriture = longueur - dernier.size() + 1;
     recevoir(dernier);
     QVERIFY(enCours());
-    QCOMPARE(m_f->PositionEcriture, longueur + 1);
+    QCOMPARE(m_f->test->PositionEcriture, longueur + 1);
     tic(1100.0);
     QVERIFY(!enCours());
     QVERIFY(ui::isLoaded<FrmResult>());
@@ -515,7 +504,7 @@ void TstEngine::statistiques()
     ecrire(u"Unit3"_s, avant[4]);
     demarrer();
     recevoir(entete(119999) + corps(119999));
-    QTRY_COMPARE(m_f->PositionEcriture, 120000);
+    QTRY_COMPARE(m_f->test->PositionEcriture, 120000);
     tic(1000.0 + ecoule);
     QVERIFY(!enCours());
     QStringList lu;
@@ -523,6 +512,71 @@ void TstEngine::statistiques()
         lu << lire(k);
     QCOMPARE(lu, apres);
     QVERIFY(ui::isLoaded<FrmResult>());
+}
+
+void TstEngine::statistiquesSousReglages_data()
+{
+    QTest::addColumn<QString>("reglages");
+    QTest::addColumn<QStringList>("apres"); // DLmoy, Unit1, DLmax, Unit2, DLmin, Unit3
+    const QString ko = u" Ko/s"_s;
+    QTest::newRow("C") << u"C"_s << QStringList{u"58.59"_s, ko, u"58.59"_s, ko, u"10,00"_s, ko};
+    QTest::newRow("en_US") << u"en_US"_s << QStringList{u"58.59"_s, ko, u"58.59"_s, ko, u"10,00"_s, ko};
+    QTest::newRow("fr_FR") << u"fr_FR"_s << QStringList{u"58,59"_s, ko, u"58,59"_s, ko, u"10,00"_s, ko};
+}
+
+// Records written under French settings, a test run under others: the best and the worst
+// are compared by their numbers, and the new texts are written under the settings of now.
+void TstEngine::statistiquesSousReglages()
+{
+    QFETCH(QString, reglages);
+    QFETCH(QStringList, apres);
+    ecrire(u"Startup"_s, u"1"_s);
+    ecrire(u"DLmax"_s, u"50,00"_s);
+    ecrire(u"Unit2"_s, u" Ko/s"_s);
+    ecrire(u"DLmin"_s, u"10,00"_s);
+    ecrire(u"Unit3"_s, u" Ko/s"_s);
+    QLocale::setDefault(QLocale(reglages));
+    demarrer();
+    recevoir(entete(119999) + corps(119999));
+    QTRY_COMPARE(m_f->test->PositionEcriture, 120000);
+    tic(1002.0); // 60,000 bytes a second
+    QVERIFY(!enCours());
+    QStringList lu;
+    for (const QString& k : {u"DLmoy"_s, u"Unit1"_s, u"DLmax"_s, u"Unit2"_s, u"DLmin"_s, u"Unit3"_s})
+        lu << lire(k);
+    QCOMPARE(lu, apres);
+    QCOMPARE(m_f->lblVitesseM->caption(), apres[0]);
+}
+
+void TstEngine::noteSousReglages_data()
+{
+    QTest::addColumn<QString>("reglages"); // of the reader
+    QTest::addColumn<QString>("moyenne");  // as stored
+    QTest::addColumn<QString>("unite");
+    QTest::addColumn<QString>("statut");
+    for (const QString& r : {u"C"_s, u"en_US"_s, u"fr_FR"_s}) {
+        QTest::addRow("60,00 Ko/s under %s", qPrintable(r)) << r << u"60,00"_s << u" Ko/s"_s << u"TRES BON"_s;
+        QTest::addRow("60.00 Ko/s under %s", qPrintable(r)) << r << u"60.00"_s << u" Ko/s"_s << u"TRES BON"_s;
+        QTest::addRow("48,01 Ko/s under %s", qPrintable(r)) << r << u"48,01"_s << u" Ko/s"_s << u"MOYEN"_s;
+        QTest::addRow("0,06 Mo/s under %s", qPrintable(r)) << r << u"0,06"_s << u" Mo/s"_s << u"TRES BON"_s;
+    }
+}
+
+// The result window rates the stored average by its number under any regional settings.
+void TstEngine::noteSousReglages()
+{
+    QFETCH(QString, reglages);
+    QFETCH(QString, moyenne);
+    QFETCH(QString, unite);
+    QFETCH(QString, statut);
+    ecrire(u"Connexion"_s, u"ADSL 512 K"_s);
+    ecrire(u"DLmoy"_s, moyenne);
+    ecrire(u"Unit1"_s, unite);
+    QLocale::setDefault(QLocale(reglages));
+    FrmResult* r = ui::form<FrmResult>();
+    r->show();
+    QCOMPARE(r->lblvitessmoy->caption(), moyenne);
+    QCOMPARE(r->lblstatut->caption(), statut);
 }
 
 void TstEngine::horloge_data()
@@ -551,7 +605,7 @@ void TstEngine::horloge()
     m_horloge->setTimeOfDay(debut);
     // Left after the body: 450 Ko for the steady row (45 thousand bytes per second).
     recevoir(entete(octets + 1 + 450 * 1024) + corps(octets));
-    QTRY_COMPARE(m_f->PositionEcriture, octets + 1);
+    QTRY_COMPARE(m_f->test->PositionEcriture, octets + 1);
     for (double t : tics)
         tic(t);
     QVERIFY(enCours());
@@ -565,7 +619,7 @@ void TstEngine::completionSansDuree()
     demarrer();
     m_horloge->setTimeOfDay(1000.6); // the start rounds up to 1001
     recevoir(entete(3000) + corps(3000));
-    QTRY_COMPARE(m_f->PositionEcriture, 3001);
+    QTRY_COMPARE(m_f->test->PositionEcriture, 3001);
     tic(1000.9);
     QVERIFY(enCours()); // no time measured yet: nothing to record
     QCOMPARE(m_f->lblVitesseM->caption(), QString());
@@ -579,7 +633,7 @@ void TstEngine::tempsEcoule()
 {
     demarrer();
     recevoir(entete(1'000'000) + corps(10));
-    m_f->DelaiMax = 32767; // no data for an hour, on purpose
+    m_f->test->DelaiMax = 32767; // no data for an hour, on purpose
     for (int i = 1; i <= 3599; ++i)
         tic(1000.0 + i);
     QCOMPARE(m_f->lblTpasse->caption(), u"00:59:59"_s);
@@ -592,7 +646,7 @@ void TstEngine::secondTestSansDonnees()
 {
     demarrer();
     recevoir(entete(119999) + corps(119999));
-    QTRY_COMPARE(m_f->PositionEcriture, 120000);
+    QTRY_COMPARE(m_f->test->PositionEcriture, 120000);
     tic(1002.0);
     QVERIFY(ui::isLoaded<FrmResult>());
     ui::unloadForm<FrmResult>();

@@ -200,17 +200,17 @@ void TstWindow::tempsLisibles()
     f->show();
     f->TxtConnect->setText(u"ADSL 512 K"_s);
     f->CmdTelecharger_Click();
-    f->Timer_Seconde->setEnabled(false);
+    f->test->Timer_Seconde->setEnabled(false);
     QTRY_VERIFY(serveur.requeteRecue());
     // 15 thousand bytes a second over 8 s, with 105 Ko left: 7 s more.
     const int recus = 120000 - 1;
     serveur.envoyer("HTTP/1.1 206 Partial Content\r\nContent-Type: x\r\nContent-Length: " +
                     QByteArray::number(recus + 1 + 105 * 1024) + "\r\n\r\n" + QByteArray(recus, 'x'));
-    QTRY_COMPARE(f->PositionEcriture, recus + 1);
-    f->DelaiMax = 32767;
+    QTRY_COMPARE(f->test->PositionEcriture, recus + 1);
+    f->test->DelaiMax = 32767;
     for (int i = 1; i <= tics; ++i) {
         horloge.setTimeOfDay(1000.0 + i);
-        f->Timer_Seconde_Timer();
+        f->test->Timer_Seconde_Timer();
     }
     QCOMPARE(f->lblTpasse->caption(), passe);
     QCOMPARE(f->lblTRestant->caption(), restant);
@@ -407,7 +407,7 @@ void TstWindow::sansType()
     QCOMPARE(r.text, u"Vous n'avez pas sélectionné votre vitesse de connexion..."_s);
     QCOMPARE(r.style & ui::mb::IconMask, ui::mb::Critical);
     QCOMPARE(r.title, u"Norvane - Test Download"_s);
-    QCOMPARE(f->Winsock->state(), platform::TcpClient::Closed);
+    QCOMPARE(f->test->Winsock->state(), platform::TcpClient::Closed);
     QVERIFY(f->CmdTelecharger->isEnabled());
     QCOMPARE(f->TextUrl->text(), QString());
     QCOMPARE(f->lblTaille->caption(), QString());
@@ -490,11 +490,11 @@ void TstWindow::boutons()
     f->CmdTelecharger_Click();
     QCOMPARE(etats(), (QList<bool>{false, true, false}));
     QCOMPARE(bulleArret(), u"Arrêter le test de débit"_s);
-    QVERIFY(f->Timer_Seconde->isEnabled());
+    QVERIFY(f->test->Timer_Seconde->isEnabled());
     QTRY_VERIFY(serveur.requeteRecue());
     f->CmdStop_Click();
     QCOMPARE(etats(), (QList<bool>{true, false, true}));
-    QVERIFY(!f->Timer_Seconde->isEnabled());
+    QVERIFY(!f->test->Timer_Seconde->isEnabled());
     QVERIFY(ui::isLoaded<Frmbug>()); // stopped before any average
     QCOMPARE(f->TextCmd->caption(), u"Connexion au serveur fermé..."_s);
 }
