@@ -19,6 +19,7 @@
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -342,7 +343,9 @@ void FrmDownload::Form_Load()
     setTopmost(true);
     if (settingIsOne(IniLit(settings::Download::Help))) {
         m_aideOuverte = true;
-        ui::form<FrmHelp>()->show(); // topmost, as every notice
+        FrmHelp::Ties liens;
+        liens.behind = this;
+        ui::adoptForm(new FrmHelp(std::move(liens)))->show(); // topmost, as every notice
         hide();
     }
 }

@@ -45,6 +45,8 @@ private slots:
     void aide();
     void aideFermeeAutrement_data();
     void aideFermeeAutrement();
+    void aideLiee_data();
+    void aideLiee();
     void tempsLisibles_data();
     void tempsLisibles();
     void mesuresSansChevauchement_data();
@@ -175,6 +177,40 @@ void TstWindow::aideFermeeAutrement()
     QVERIFY(ui::isLoaded<FrmDownload>());
     QVERIFY(f->isVisible());
     QCOMPARE(lire(u"Download"_s, u"Help"_s), u"1"_s);
+}
+
+void TstWindow::aideLiee_data()
+{
+    QTest::addColumn<bool>("lien");    // the notice is given a window to bring back
+    QTest::addColumn<bool>("chargee"); // that window is still loaded when the notice goes
+    QTest::newRow("tied window loaded") << true << true;
+    QTest::newRow("tied window unloaded") << true << false;
+    QTest::newRow("no tie") << false << false;
+}
+
+// The notice brings back the window its opener gave it, and no other: not the test
+// window's default instance, which is loaded and hidden here as at a start with the help.
+void TstWindow::aideLiee()
+{
+    QFETCH(bool, lien);
+    QFETCH(bool, chargee);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->hide();
+    ui::Form ouvreur;
+    ouvreur.load();
+    FrmHelp::Ties liens;
+    if (lien)
+        liens.behind = &ouvreur;
+    FrmHelp h(std::move(liens));
+    h.show();
+    if (!chargee)
+        ouvreur.unload();
+    h.Close_Click();
+    ui::doEvents();
+    QVERIFY(!h.isFormLoaded());
+    QCOMPARE(ouvreur.isVisible(), lien && chargee);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(lire(u"Download"_s, u"Help"_s), u"0"_s); // Help=0 before, box unticked
 }
 
 void TstWindow::tempsLisibles_data()
