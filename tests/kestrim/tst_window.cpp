@@ -13,6 +13,7 @@
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Events.h"
+#include "ui/Fonts.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
@@ -266,23 +267,30 @@ void TstWindow::mesuresSansChevauchement_data()
     QTest::addColumn<qint32>("recu");
     QTest::addColumn<qint32>("instantanee");
     QTest::addColumn<qint32>("moyenne");
-    QTest::newRow("empty") << -1 << -1 << -1 << -1;
-    QTest::newRow("bytes") << 1023 << 512 << 800 << 1000;
-    QTest::newRow("Ko") << 400000 << 166000 << 20000 << 21000;
-    QTest::newRow("widest Ko") << 1024000 << 1024000 << 1024000 << 1024000;
-    QTest::newRow("Mo") << 40960000 << 2048000 << 2400000 << 2400000;
-    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max()
-                             << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max();
+    QTest::addColumn<bool>("usuel"); // values as a test usually shows them: in the window's face
+    const qint32 plusGrand = std::numeric_limits<qint32>::max();
+    QTest::newRow("empty") << -1 << -1 << -1 << -1 << true;
+    QTest::newRow("bytes") << 1023 << 512 << 800 << 1000 << false;
+    QTest::newRow("three-digit bytes") << 999 << 512 << 800 << 999 << true;
+    QTest::newRow("Ko") << 400000 << 166000 << 20000 << 21000 << true;
+    QTest::newRow("widest usual Ko") << 1023994 << 1023994 << 1023994 << 1023994 << true;
+    QTest::newRow("widest Ko") << 1024000 << 1024000 << 1024000 << 1024000 << false;
+    QTest::newRow("Mo") << 40960000 << 2048000 << 2400000 << 2400000 << true;
+    QTest::newRow("widest usual Mo") << 1023989759 << 1023994 << 1023989759 << 1023989759 << true;
+    QTest::newRow("largest") << plusGrand << plusGrand << plusGrand << plusGrand << false;
 }
 
 // Every caption and value of the size, rate and time block painted whole, and clear of what
-// is left of it, in every unit and with the largest values; all inside the window.
+// is left of it, in every unit and with the largest values; the columns apart by a few
+// pixels, a caption next to its value, and the rates a few pixels short of the window's
+// edge. The usual values are painted in the window's face.
 void TstWindow::mesuresSansChevauchement()
 {
     QFETCH(qint32, taille);
     QFETCH(qint32, recu);
     QFETCH(qint32, instantanee);
     QFETCH(qint32, moyenne);
+    QFETCH(bool, usuel);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
     if (taille >= 0) {
@@ -305,9 +313,13 @@ void TstWindow::mesuresSansChevauchement()
         {legendes.value(u"Temps restant :"_s), f->lblTRestant, legendes.value(u"Temps passé :"_s),
          f->lblTpasse, legendes.value(u"Vitesse M :"_s), f->lblVitesseM, f->lblunitmoy},
     };
+    // Clear pixels between neighbours' ink: a caption and its value read as one run, the
+    // columns apart; and between the last ink and the window's edge.
+    constexpr int EntreLegendeEtValeur = 1, EntreColonnes = 5, AuBord = 5;
     for (const QList<ui::Label*>& ligne : lignes) {
         int droite = -1;
-        for (ui::Label* l : ligne) {
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            ui::Label* l = ligne[i];
             QVERIFY(l);
             const testsupport::PaintedInk ink = testsupport::paintedInk(l);
             const QString texte = l->caption().trimmed();
@@ -318,11 +330,23 @@ void TstWindow::mesuresSansChevauchement()
             QVERIFY2(testsupport::showsWholeText(ink, l->paintedFont(), texte),
                      qPrintable(texte + u" is cut: %1 of %2"_s.arg(ink.rect.width())
                                             .arg(testsupport::inkWidth(l->paintedFont(), texte))));
-            QVERIFY2(ink.rect.left() > droite + 1,
-                     qPrintable(texte + u" touches what is left of it"_s)); // one pixel between at least
+            if (usuel) {
+                QVERIFY2(
+                    testsupport::showsWholeText(ink, ui::defaultFont(), texte),
+                    qPrintable(texte + u" is painted %1 wide, %2 in the window's face"_s.arg(ink.rect.width())
+                                           .arg(testsupport::inkWidth(ui::defaultFont(), texte))));
+            }
+            // Captions stand at 0, 2 and 4 in the row: one begins a column.
+            const int ecart = i > 0 && i % 2 == 0 && i < 6 ? EntreColonnes : EntreLegendeEtValeur;
+            if (droite >= 0) {
+                QVERIFY2(ink.rect.left() - droite - 1 >= ecart,
+                         qPrintable(texte + u" is %1 pixels from what is left of it"_s.arg(ink.rect.left() -
+                                                                                           droite - 1)));
+            }
             droite = ink.rect.right();
         }
-        QVERIFY(droite < f->width());
+        QVERIFY2(f->width() - 1 - droite >= AuBord,
+                 qPrintable(u"ink ends %1 pixels from the edge"_s.arg(f->width() - 1 - droite)));
     }
     ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
                              u"/kestrim/FrmDownload-mesures-%1.png"_s.arg(
