@@ -8,6 +8,7 @@
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
 #include "ServeurScripte.h"
+#include "support/EditorPaint.h"
 #include "support/PaintedInk.h"
 #include "support/WindowFixture.h"
 #include "ui/CheckBox.h"
@@ -414,15 +415,19 @@ void TstWindow::typeAuChargement()
 void TstWindow::typeLisible_data()
 {
     QTest::addColumn<QString>("type");
-    for (const QString& t : {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s,
-                             u"ADSL 8192 K"_s, u"Débit supérieur"_s})
-        QTest::newRow(qPrintable(t)) << t;
+    QTest::addColumn<bool>("police"); // fits the 105-pixel box in the window's face
+    for (const QString& t :
+         {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s, u"ADSL 8192 K"_s})
+        QTest::newRow(qPrintable(t)) << t << true;
+    QTest::newRow("Débit supérieur") << u"Débit supérieur"_s << false;
 }
 
-// The saved connection type as the box paints it at start: every letter, inside the box.
+// The saved connection type as the box paints it at start: every letter, inside the box, in
+// the window's face unless it does not fit, and the caret before it clear of its ink.
 void TstWindow::typeLisible()
 {
     QFETCH(QString, type);
+    QFETCH(bool, police);
     ecrire(u"Connexion"_s, type);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
@@ -442,6 +447,23 @@ void TstWindow::typeLisible()
     QVERIFY2(encre.left() >= 1 && encre.right() < editeur->width() - 1,
              qPrintable(u"ink %1..%2 in %3"_s.arg(encre.left()).arg(encre.right()).arg(editeur->width())));
     QCOMPARE(f->TxtConnect->geometry(), QRect(320, 56, 105, 21));
+    const int dansLaPolice = testsupport::inkWidth(ui::defaultFont(), type);
+    if (police) {
+        QVERIFY2(
+            qAbs(encre.width() - dansLaPolice) <= 2,
+            qPrintable(u"painted %1 wide, %2 in the window's face"_s.arg(encre.width()).arg(dansLaPolice)));
+    } else {
+        QVERIFY2(encre.width() < dansLaPolice - 2, qPrintable(u"painted %1 wide"_s.arg(encre.width())));
+    }
+    const testsupport::EditorPaint peint = testsupport::editorPaint(editeur);
+    QVERIFY(!peint.caret.isEmpty());
+    QVERIFY2(peint.caret.right() < peint.text.left() - 1,
+             qPrintable(u"caret %1..%2, text from %3"_s.arg(peint.caret.left())
+                            .arg(peint.caret.right())
+                            .arg(peint.text.left())));
+    editeur->setFocus();
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+                             u"/kestrim/FrmDownload-type-%1.png"_s.arg(QString(type).replace(u' ', u'_')));
 }
 
 void TstWindow::sansType_data()
