@@ -23,10 +23,10 @@ namespace
 {
 
 // Room left of the text, where the caret stands before the first letter.
-constexpr int MargeCurseur = 2;
+constexpr int CaretMargin = 2;
 
 // The application's look, without the line edit's own caret: the combo's editor draws it.
-class StyleSansCurseur : public QProxyStyle
+class CaretlessStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
@@ -37,11 +37,15 @@ public:
     }
 };
 
-QStyle* styleSansCurseur()
+QStyle* caretlessStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
-        style = new StyleSansCurseur(QStyleFactory::create(QApplication::style()->name()));
+        // The look under any proxy the application's style is wrapped in.
+        QStyle* look = QApplication::style();
+        if (auto* proxy = qobject_cast<QProxyStyle*>(look))
+            look = proxy->baseStyle();
+        style = new CaretlessStyle(QStyleFactory::create(look->name()));
         style->setParent(qApp);
     }
     return style;
@@ -50,77 +54,77 @@ QStyle* styleSansCurseur()
 // The combo's editor. A line edit puts its caret on the origin of the letter after it,
 // which covers a letter drawn from its origin ("A", "D"). Before the first letter the caret
 // stands in a margin of its own, clear of the letter; elsewhere where a line edit puts it.
-class Editeur : public QLineEdit
+class Editor : public QLineEdit
 {
 public:
-    explicit Editeur(QWidget* parent) : QLineEdit(parent)
+    explicit Editor(QWidget* parent) : QLineEdit(parent)
     {
-        setStyle(styleSansCurseur());
-        setTextMargins(MargeCurseur, 0, 0, 0);
-        connect(this, &QLineEdit::cursorPositionChanged, this, &Editeur::relancer);
-        connect(this, &QLineEdit::textChanged, this, &Editeur::relancer);
+        setStyle(caretlessStyle());
+        setTextMargins(CaretMargin, 0, 0, 0);
+        connect(this, &QLineEdit::cursorPositionChanged, this, &Editor::restartBlink);
+        connect(this, &QLineEdit::textChanged, this, &Editor::restartBlink);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QLineEdit::paintEvent(event);
-        if (!hasFocus() || !m_visible)
+        if (!hasFocus() || !m_caretOn)
             return;
         QPainter p(this);
-        p.fillRect(curseur(), palette().color(QPalette::Text));
+        p.fillRect(caretRect(), palette().color(QPalette::Text));
     }
 
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
-        relancer();
+        restartBlink();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        m_clignote.stop();
+        m_blink.stop();
         update();
     }
 
     void timerEvent(QTimerEvent* event) override
     {
-        if (event->timerId() != m_clignote.timerId()) {
+        if (event->timerId() != m_blink.timerId()) {
             QLineEdit::timerEvent(event);
             return;
         }
-        m_visible = !m_visible;
-        update(curseur());
+        m_caretOn = !m_caretOn;
+        update(caretRect());
     }
 
 private:
-    QRect curseur() const
+    QRect caretRect() const
     {
         // The line edit's cursor rectangle lies round the letter's origin, its centre one
         // pixel left of it.
         const QRect r = cursorRect();
         int x = r.center().x() + 1;
         if (cursorPosition() == 0)
-            x -= MargeCurseur;
-        const int largeur = qMax(1, QApplication::style()->pixelMetric(QStyle::PM_TextCursorWidth));
-        return QRect(x, r.top(), largeur, r.height() - 1);
+            x -= CaretMargin;
+        const int width = qMax(1, QApplication::style()->pixelMetric(QStyle::PM_TextCursorWidth));
+        return QRect(x, r.top(), width, r.height() - 1);
     }
 
     // The caret shows at once after a move or a change, then blinks.
-    void relancer()
+    void restartBlink()
     {
-        m_visible = true;
-        const int periode = QGuiApplication::styleHints()->cursorFlashTime() / 2;
-        if (hasFocus() && periode > 0)
-            m_clignote.start(periode, this);
+        m_caretOn = true;
+        const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+        if (hasFocus() && period > 0)
+            m_blink.start(period, this);
         else
-            m_clignote.stop();
+            m_blink.stop();
         update();
     }
 
-    QBasicTimer m_clignote;
-    bool m_visible = true;
+    QBasicTimer m_blink;
+    bool m_caretOn = true;
 };
 
 } // namespace
@@ -128,7 +132,7 @@ private:
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
-    setLineEdit(new Editeur(this));
+    setLineEdit(new Editor(this));
     setInsertPolicy(QComboBox::NoInsert);
     setFont(defaultFont());
     // Typed texts are kept as typed: no completion from the list.
