@@ -17,6 +17,7 @@
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Fonts.h"
+#include "ui/FormRegistry.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -57,8 +58,11 @@ ui::Label* etiquette(QWidget* parent, const QString& text, int x, int y, int w =
     return l;
 }
 
-// Room between a caption and what follows it.
-constexpr int EcartLegende = 3;
+// Room between a caption and its value, which read as one run.
+constexpr int EcartLegende = 2;
+// Room between a column's values and the next column's captions, so that the columns read
+// apart.
+constexpr int EcartColonne = 6;
 
 // One caption of the size, rate and time block with the labels that show its value.
 struct Mesure {
@@ -75,7 +79,7 @@ void placerColonnes(const QList<QList<Mesure>>& colonnes)
     int droitePrecedente = 0;
     for (const QList<Mesure>& colonne : colonnes) {
         const int xPrevu = colonne.first().legende->x();
-        const int x = qMax(xPrevu, droitePrecedente + EcartLegende);
+        const int x = qMax(xPrevu, droitePrecedente + EcartColonne);
         for (const Mesure& m : colonne) {
             m.legende->move(x, m.legende->y());
             ui::Label* premiere = m.valeurs.first();
@@ -96,10 +100,11 @@ const QColor FondAdresse(240, 245, 250);
 const QColor FondProxy(235, 233, 237);
 
 constexpr QSize TailleFenetre(434, 316);
-// 999,99 Mo: the largest size or rate whose number has no thousands group.
+// 999,99 Ko and 999,99 Mo: the largest sizes or rates of their unit below a fourth digit.
+constexpr qint32 PlusGrandKo = 1023994;
 constexpr qint32 PlusGrandMo = 1023989759;
 // Room kept between the rates' units and the window's right edge.
-constexpr int MargeDroite = 2;
+constexpr int MargeDroite = 6;
 constexpr QRect PlaceBarre(16, 156, 401, 17);
 // The proxy panel waits outside the window (-10,000 twips) until its button brings it in.
 constexpr int XProxyCache = -667;
@@ -186,7 +191,8 @@ void FrmDownload::creerControles()
     Picture1->cls();
 
     // Each value label is as wide as the widest text it usually shows in the window's font;
-    // a rarer, wider one (above 999,99 Mo, " Bytes/s") is painted narrower, never cut.
+    // a rarer, wider one (1000 to 1023 bytes, 1000,00 Ko, above 999,99 Mo, " Bytes/s") is
+    // painted narrower, never cut: the three columns fit the window only so.
     const QFontMetrics mesure(ui::defaultFont());
     const auto largeur = [&](const QStringList& textes) {
         int w = 0;
@@ -196,7 +202,7 @@ void FrmDownload::creerControles()
     };
     QString unite;
     const int largeurTaille =
-        largeur({Format_Taille(1023), Format_Taille(1024000), Format_Taille(PlusGrandMo)});
+        largeur({Format_Taille(999), Format_Taille(PlusGrandKo), Format_Taille(PlusGrandMo)});
     const int largeurVitesse = largeur(
         {Format_Vitesse(1023, unite), Format_Vitesse(1024000, unite), Format_Vitesse(PlusGrandMo, unite)});
     auto* taille = etiquette(this, u"Taille Totale :"_s, 16, 184);
@@ -336,7 +342,9 @@ void FrmDownload::Form_Load()
     setTopmost(true);
     if (settingIsOne(IniLit(settings::Download::Help))) {
         m_aideOuverte = true;
-        ui::form<FrmHelp>()->show(); // topmost, as every notice
+        FrmHelp::Ties liens;
+        liens.behind = this;
+        ui::adoptForm(new FrmHelp(std::move(liens)))->show(); // topmost, as every notice
         hide();
     }
 }

@@ -1,13 +1,10 @@
 #include "Down/FrmHelp.h"
 
-#include "Down/FrmDownload.h"
 #include "ui/Image.h"
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-ui::InfoWindowLayout description()
+ui::InfoWindowLayout FrmHelp::layout()
 {
     ui::InfoWindowLayout s;
     s.key = u"kestrim/FrmHelp"_s;
@@ -26,9 +23,8 @@ ui::InfoWindowLayout description()
     s.skinToolTip = u"Cliquez pour fermer la fenêtre..."_s;
     return s;
 }
-} // namespace
 
-FrmHelp::FrmHelp() : HelpNotice(description(), settings::Download::Help)
+FrmHelp::FrmHelp(Ties ties) : HelpNotice(layout(), settings::Download::Help), m_ties(std::move(ties))
 {
     setCaption(u"Norvane - Test Download"_s);
     // The skin's tool tip promises that a click closes the window: it does what OK does.
@@ -43,5 +39,5 @@ void FrmHelp::Close_Click()
 
 ui::Form* FrmHelp::windowBehind() const
 {
-    return ui::isLoaded<FrmDownload>() ? ui::form<FrmDownload>() : nullptr;
+    return m_ties.behind && m_ties.behind->isFormLoaded() ? m_ties.behind.data() : nullptr;
 }

@@ -1,11 +1,6 @@
 #include "pallox/Frmhelp.h"
 
-#include "pallox/frmPallox.h"
-
-namespace
-{
-
-ui::InfoWindowLayout helpLook()
+ui::InfoWindowLayout Frmhelp::layout()
 {
     ui::InfoWindowLayout look;
     look.key = QStringLiteral("pallox/Frmhelp");
@@ -24,11 +19,9 @@ ui::InfoWindowLayout helpLook()
     return look;
 }
 
-} // namespace
-
-Frmhelp::Frmhelp() : HelpNotice(helpLook(), settings::Palloxs::Help) {}
+Frmhelp::Frmhelp(Ties ties) : HelpNotice(layout(), settings::Palloxs::Help), m_ties(std::move(ties)) {}
 
 ui::Form* Frmhelp::windowBehind() const
 {
-    return ui::isLoaded<frmPallox>() ? ui::form<frmPallox>() : nullptr;
+    return m_ties.behind && m_ties.behind->isFormLoaded() ? m_ties.behind.data() : nullptr;
 }

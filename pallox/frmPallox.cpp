@@ -8,6 +8,7 @@
 #include "pallox/Frmhelp.h"
 #include "platform/Files.h"
 #include "platform/OwnerTables.h"
+#include "ui/FormRegistry.h"
 #include "ui/Hover.h"
 #include "ui/Image.h"
 #include "ui/MessageBox.h"
@@ -112,7 +113,9 @@ void frmPallox::Form_Load()
     setTopmost(true);
 
     if (settingIsOne(IniLit(settings::Palloxs::Help))) {
-        ui::form<Frmhelp>()->show(); // topmost, as every notice
+        Frmhelp::Ties ties;
+        ties.behind = this;
+        ui::adoptForm(new Frmhelp(std::move(ties)))->show(); // topmost, as every notice
         hide();
     } else {
         show();

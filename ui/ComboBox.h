@@ -5,7 +5,7 @@ namespace ui
 {
 
 // A combo box whose text can also be typed: the text is any text, in the list or not.
-// Every list entry shows whole, from its first letter.
+// Its text shows whole, from its first letter, in the box's font where it fits.
 class ComboBox : public QComboBox
 {
     Q_OBJECT
@@ -35,8 +35,10 @@ protected:
 private:
     // Width the editor has for a text, in pixels.
     int entryRoom() const;
-    // Every list entry must show whole in the editor.
-    void fitEntries();
+    // The text shows whole in the editor: in a narrower face only when it must.
+    void fitText();
+    // Fits the text again for a new room or font, from its first letter unless being typed in.
+    void refit();
 
     // A key the editor left to its parent comes to the combo next, before its release: it
     // was handled already.

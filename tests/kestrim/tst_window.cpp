@@ -8,11 +8,13 @@
 #include "platform/ProfileString.h"
 #include "platform/TcpClient.h"
 #include "ServeurScripte.h"
+#include "support/EditorPaint.h"
 #include "support/PaintedInk.h"
 #include "support/WindowFixture.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Events.h"
+#include "ui/Fonts.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
@@ -45,6 +47,8 @@ private slots:
     void aide();
     void aideFermeeAutrement_data();
     void aideFermeeAutrement();
+    void aideLiee_data();
+    void aideLiee();
     void tempsLisibles_data();
     void tempsLisibles();
     void mesuresSansChevauchement_data();
@@ -177,6 +181,40 @@ void TstWindow::aideFermeeAutrement()
     QCOMPARE(lire(u"Download"_s, u"Help"_s), u"1"_s);
 }
 
+void TstWindow::aideLiee_data()
+{
+    QTest::addColumn<bool>("lien");    // the notice is given a window to bring back
+    QTest::addColumn<bool>("chargee"); // that window is still loaded when the notice goes
+    QTest::newRow("tied window loaded") << true << true;
+    QTest::newRow("tied window unloaded") << true << false;
+    QTest::newRow("no tie") << false << false;
+}
+
+// The notice brings back the window its opener gave it, and no other: not the test
+// window's default instance, which is loaded and hidden here as at a start with the help.
+void TstWindow::aideLiee()
+{
+    QFETCH(bool, lien);
+    QFETCH(bool, chargee);
+    FrmDownload* f = ui::form<FrmDownload>();
+    f->hide();
+    ui::Form ouvreur;
+    ouvreur.load();
+    FrmHelp::Ties liens;
+    if (lien)
+        liens.behind = &ouvreur;
+    FrmHelp h(std::move(liens));
+    h.show();
+    if (!chargee)
+        ouvreur.unload();
+    h.Close_Click();
+    ui::doEvents();
+    QVERIFY(!h.isFormLoaded());
+    QCOMPARE(ouvreur.isVisible(), lien && chargee);
+    QVERIFY(!f->isVisible());
+    QCOMPARE(lire(u"Download"_s, u"Help"_s), u"0"_s); // Help=0 before, box unticked
+}
+
 void TstWindow::tempsLisibles_data()
 {
     QTest::addColumn<int>("tics");
@@ -230,23 +268,30 @@ void TstWindow::mesuresSansChevauchement_data()
     QTest::addColumn<qint32>("recu");
     QTest::addColumn<qint32>("instantanee");
     QTest::addColumn<qint32>("moyenne");
-    QTest::newRow("empty") << -1 << -1 << -1 << -1;
-    QTest::newRow("bytes") << 1023 << 512 << 800 << 1000;
-    QTest::newRow("Ko") << 400000 << 166000 << 20000 << 21000;
-    QTest::newRow("widest Ko") << 1024000 << 1024000 << 1024000 << 1024000;
-    QTest::newRow("Mo") << 40960000 << 2048000 << 2400000 << 2400000;
-    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max()
-                             << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max();
+    QTest::addColumn<bool>("usuel"); // values as a test usually shows them: in the window's face
+    const qint32 plusGrand = std::numeric_limits<qint32>::max();
+    QTest::newRow("empty") << -1 << -1 << -1 << -1 << true;
+    QTest::newRow("bytes") << 1023 << 512 << 800 << 1000 << false;
+    QTest::newRow("three-digit bytes") << 999 << 512 << 800 << 999 << true;
+    QTest::newRow("Ko") << 400000 << 166000 << 20000 << 21000 << true;
+    QTest::newRow("widest usual Ko") << 1023994 << 1023994 << 1023994 << 1023994 << true;
+    QTest::newRow("widest Ko") << 1024000 << 1024000 << 1024000 << 1024000 << false;
+    QTest::newRow("Mo") << 40960000 << 2048000 << 2400000 << 2400000 << true;
+    QTest::newRow("widest usual Mo") << 1023989759 << 1023994 << 1023989759 << 1023989759 << true;
+    QTest::newRow("largest") << plusGrand << plusGrand << plusGrand << plusGrand << false;
 }
 
 // Every caption and value of the size, rate and time block painted whole, and clear of what
-// is left of it, in every unit and with the largest values; all inside the window.
+// is left of it, in every unit and with the largest values; the columns apart by a few
+// pixels, a caption next to its value, and the rates a few pixels short of the window's
+// edge. The usual values are painted in the window's face.
 void TstWindow::mesuresSansChevauchement()
 {
     QFETCH(qint32, taille);
     QFETCH(qint32, recu);
     QFETCH(qint32, instantanee);
     QFETCH(qint32, moyenne);
+    QFETCH(bool, usuel);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
     if (taille >= 0) {
@@ -269,9 +314,13 @@ void TstWindow::mesuresSansChevauchement()
         {legendes.value(u"Temps restant :"_s), f->lblTRestant, legendes.value(u"Temps passé :"_s),
          f->lblTpasse, legendes.value(u"Vitesse M :"_s), f->lblVitesseM, f->lblunitmoy},
     };
+    // Clear pixels between neighbours' ink: a caption and its value read as one run, the
+    // columns apart; and between the last ink and the window's edge.
+    constexpr int EntreLegendeEtValeur = 1, EntreColonnes = 5, AuBord = 5;
     for (const QList<ui::Label*>& ligne : lignes) {
         int droite = -1;
-        for (ui::Label* l : ligne) {
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            ui::Label* l = ligne[i];
             QVERIFY(l);
             const testsupport::PaintedInk ink = testsupport::paintedInk(l);
             const QString texte = l->caption().trimmed();
@@ -282,11 +331,23 @@ void TstWindow::mesuresSansChevauchement()
             QVERIFY2(testsupport::showsWholeText(ink, l->paintedFont(), texte),
                      qPrintable(texte + u" is cut: %1 of %2"_s.arg(ink.rect.width())
                                             .arg(testsupport::inkWidth(l->paintedFont(), texte))));
-            QVERIFY2(ink.rect.left() > droite + 1,
-                     qPrintable(texte + u" touches what is left of it"_s)); // one pixel between at least
+            if (usuel) {
+                QVERIFY2(
+                    testsupport::showsWholeText(ink, ui::defaultFont(), texte),
+                    qPrintable(texte + u" is painted %1 wide, %2 in the window's face"_s.arg(ink.rect.width())
+                                           .arg(testsupport::inkWidth(ui::defaultFont(), texte))));
+            }
+            // Captions stand at 0, 2 and 4 in the row: one begins a column.
+            const int ecart = i > 0 && i % 2 == 0 && i < 6 ? EntreColonnes : EntreLegendeEtValeur;
+            if (droite >= 0) {
+                QVERIFY2(ink.rect.left() - droite - 1 >= ecart,
+                         qPrintable(texte + u" is %1 pixels from what is left of it"_s.arg(ink.rect.left() -
+                                                                                           droite - 1)));
+            }
             droite = ink.rect.right();
         }
-        QVERIFY(droite < f->width());
+        QVERIFY2(f->width() - 1 - droite >= AuBord,
+                 qPrintable(u"ink ends %1 pixels from the edge"_s.arg(f->width() - 1 - droite)));
     }
     ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
                              u"/kestrim/FrmDownload-mesures-%1.png"_s.arg(
@@ -354,15 +415,19 @@ void TstWindow::typeAuChargement()
 void TstWindow::typeLisible_data()
 {
     QTest::addColumn<QString>("type");
-    for (const QString& t : {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s,
-                             u"ADSL 8192 K"_s, u"Débit supérieur"_s})
-        QTest::newRow(qPrintable(t)) << t;
+    QTest::addColumn<bool>("police"); // fits the 105-pixel box in the window's face
+    for (const QString& t :
+         {u"ADSL 512 K"_s, u"ADSL 1024 K"_s, u"ADSL 2048 K"_s, u"ADSL 4096 K"_s, u"ADSL 8192 K"_s})
+        QTest::newRow(qPrintable(t)) << t << true;
+    QTest::newRow("Débit supérieur") << u"Débit supérieur"_s << false;
 }
 
-// The saved connection type as the box paints it at start: every letter, inside the box.
+// The saved connection type as the box paints it at start: every letter, inside the box, in
+// the window's face unless it does not fit, and the caret before it clear of its ink.
 void TstWindow::typeLisible()
 {
     QFETCH(QString, type);
+    QFETCH(bool, police);
     ecrire(u"Connexion"_s, type);
     FrmDownload* f = ui::form<FrmDownload>();
     f->show();
@@ -382,6 +447,23 @@ void TstWindow::typeLisible()
     QVERIFY2(encre.left() >= 1 && encre.right() < editeur->width() - 1,
              qPrintable(u"ink %1..%2 in %3"_s.arg(encre.left()).arg(encre.right()).arg(editeur->width())));
     QCOMPARE(f->TxtConnect->geometry(), QRect(320, 56, 105, 21));
+    const int dansLaPolice = testsupport::inkWidth(ui::defaultFont(), type);
+    if (police) {
+        QVERIFY2(
+            qAbs(encre.width() - dansLaPolice) <= 2,
+            qPrintable(u"painted %1 wide, %2 in the window's face"_s.arg(encre.width()).arg(dansLaPolice)));
+    } else {
+        QVERIFY2(encre.width() < dansLaPolice - 2, qPrintable(u"painted %1 wide"_s.arg(encre.width())));
+    }
+    const testsupport::EditorPaint peint = testsupport::editorPaint(editeur);
+    QVERIFY(!peint.caret.isEmpty());
+    QVERIFY2(peint.caret.right() < peint.text.left() - 1,
+             qPrintable(u"caret %1..%2, text from %3"_s.arg(peint.caret.left())
+                            .arg(peint.caret.right())
+                            .arg(peint.text.left())));
+    editeur->setFocus();
+    ui::saveWindowPng(f, qEnvironmentVariable("NORVANE_TEST_OUTPUT") +
+                             u"/kestrim/FrmDownload-type-%1.png"_s.arg(QString(type).replace(u' ', u'_')));
 }
 
 void TstWindow::sansType_data()

@@ -176,6 +176,8 @@ private slots:
     void helpOk_data();
     void helpOk();
     void helpClosedOtherwise();
+    void helpTiedToItsOpener_data();
+    void helpTiedToItsOpener();
     void transparency_data();
     void transparency();
     void hoverPictures();
@@ -531,6 +533,39 @@ void TestPalloxList::helpClosedOtherwise()
     QVERIFY(!ui::isLoaded<Frmhelp>());
     QVERIFY(f->isVisible());
     QCOMPARE(m_fx->ini(QStringLiteral("Palloxs"), QStringLiteral("Help"), QString()), QStringLiteral("1"));
+}
+
+void TestPalloxList::helpTiedToItsOpener_data()
+{
+    QTest::addColumn<bool>("tied");         // the notice is given a window to bring back
+    QTest::addColumn<bool>("openerLoaded"); // that window is still loaded when the notice goes
+    QTest::newRow("tied window loaded") << true << true;
+    QTest::newRow("tied window unloaded") << true << false;
+    QTest::newRow("no tie") << false << false;
+}
+
+// The notice brings back the window its opener gave it, and no other: not the list's
+// default instance, loaded and hidden here.
+void TestPalloxList::helpTiedToItsOpener()
+{
+    QFETCH(bool, tied);
+    QFETCH(bool, openerLoaded);
+    frmPallox* f = loadList();
+    f->hide();
+    ui::Form opener;
+    opener.load();
+    Frmhelp::Ties ties;
+    if (tied)
+        ties.behind = &opener;
+    Frmhelp h(std::move(ties));
+    h.show();
+    if (!openerLoaded)
+        opener.unload();
+    h.Close_Click();
+    ui::doEvents();
+    QVERIFY(!h.isFormLoaded());
+    QCOMPARE(opener.isVisible(), tied && openerLoaded);
+    QVERIFY(!f->isVisible());
 }
 
 void TestPalloxList::transparency_data()

@@ -1,3 +1,4 @@
+#include "support/EditorPaint.h"
 #include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -457,24 +458,28 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("chosen"); // chosen in the list rather than set as the text
+        QTest::addColumn<bool>("inFace"); // fits the box in the box's own font
         const QStringList entries{u"ADSL 512 K"_s,  u"ADSL 1024 K"_s, u"ADSL 2048 K"_s,
                                   u"ADSL 4096 K"_s, u"ADSL 8192 K"_s, u"Débit supérieur"_s};
         for (int width : {105, 169}) {
             for (const QString& e : entries) {
                 for (bool chosen : {false, true}) {
                     const QString tag = u"%1 px, %2, %3"_s.arg(width).arg(e, chosen ? u"chosen"_s : u"set"_s);
-                    QTest::newRow(qPrintable(tag)) << width << e << chosen;
+                    QTest::newRow(qPrintable(tag))
+                        << width << e << chosen << (width > 105 || e.startsWith(u"ADSL"));
                 }
             }
         }
     }
 
-    // The entry as the editor paints it: from its first letter to its last, inside the box.
+    // The entry as the editor paints it: from its first letter to its last, inside the box,
+    // in the box's own font unless it does not fit, and the caret before it clear of its ink.
     void comboShowsEveryEntryWhole()
     {
         QFETCH(int, width);
         QFETCH(QString, entry);
         QFETCH(bool, chosen);
+        QFETCH(bool, inFace);
         const QStringList entries{u"ADSL 512 K"_s,  u"ADSL 1024 K"_s, u"ADSL 2048 K"_s,
                                   u"ADSL 4096 K"_s, u"ADSL 8192 K"_s, u"Débit supérieur"_s};
         QWidget window;
@@ -497,6 +502,21 @@ private slots:
         QVERIFY2(ink.left() >= 1 && ink.right() < editor->width() - 1,
                  qPrintable(u"ink %1..%2 in %3"_s.arg(ink.left()).arg(ink.right()).arg(editor->width())));
         QVERIFY(editor->font().pointSizeF() >= 6.5);
+        const int wholeInFace = testsupport::inkWidth(combo.font(), entry);
+        if (inFace) {
+            QVERIFY2(
+                qAbs(ink.width() - wholeInFace) <= 2,
+                qPrintable(u"painted %1 wide, %2 in the box's font"_s.arg(ink.width()).arg(wholeInFace)));
+        } else {
+            QVERIFY2(ink.width() < wholeInFace - 2,
+                     qPrintable(u"painted %1 wide, wider than the box"_s.arg(ink.width())));
+        }
+        const testsupport::EditorPaint painted = testsupport::editorPaint(editor);
+        QVERIFY(!painted.caret.isEmpty());
+        QVERIFY2(painted.caret.right() < painted.text.left() - 1 && painted.caret.left() >= 1,
+                 qPrintable(u"caret %1..%2, text from %3"_s.arg(painted.caret.left())
+                                .arg(painted.caret.right())
+                                .arg(painted.text.left())));
 
         // And in the open list, on the entry's own row.
         combo.showPopup();

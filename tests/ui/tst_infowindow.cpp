@@ -1,5 +1,7 @@
 #include "common/HelpNotice.h"
 #include "common/Ini.h"
+#include "Down/FrmHelp.h"
+#include "pallox/Frmhelp.h"
 #include "support/PaintedInk.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
@@ -28,22 +30,10 @@ QString outputPath(const QString& name)
     return folder + u"/ui/"_s + name;
 }
 
+// The download test's notice as the program lays it out.
 ui::InfoWindowLayout helpLook()
 {
-    ui::InfoWindowLayout s;
-    s.key = u"test/FrmHelp"_s;
-    s.title = u"Informations"_s;
-    s.text = u"Afin de garantir une meilleure évaluation du test de débit, il est impératif de fermer "
-             u"toutes les applications suceptibles d'utiliser votre connexion à internet..."_s;
-    s.textRect = QRect(24, 24, 321, 49);
-    s.closeRect = QRect(136, 76, 85, 26);
-    s.closeCaption = u"OK"_s;
-    s.closeGlyph = ui::Glyph::Ok;
-    s.closeToolTip = u"Fermer la page d'informations"_s;
-    s.checkCaption = u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s;
-    s.checkRect = QRect(8, 112, 349, 13);
-    s.skinToolTip = u"Cliquez pour fermer la fenêtre..."_s;
-    return s;
+    return FrmHelp::layout();
 }
 
 // A skinned window in the style of the download test: painted fields and buttons, labels
@@ -161,7 +151,7 @@ private slots:
         QVERIFY(w.checkBox());
         QVERIFY(
             w.checkBox()->caption().startsWith(u"Ne plus afficher cette fenêtre au prochain démarrage"_s));
-        QCOMPARE(w.closeButton()->geometry(), QRect(136, 76, 85, 26));
+        QCOMPARE(w.closeButton()->geometry(), helpLook().closeRect);
         QCOMPARE(w.closeButton()->toolTip(), u"Fermer la page d'informations"_s);
         QVERIFY(w.closeButton()->cursor().pixmap().size() == QSize(32, 32));
         QCOMPARE(w.closeButton()->cursor().hotSpot(), QPoint(12, 1));
@@ -197,12 +187,9 @@ private slots:
         QTest::addColumn<QRect>("close");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QRect>("checkPlace");
-        const QString dl = u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s;
-        QTest::newRow("download notice")
-            << QRect(24, 24, 321, 49) << QRect(136, 72, 85, 26) << dl << QRect(8, 112, 349, 13);
-        QTest::newRow("list notice") << QRect(8, 24, 345, 57) << QRect(144, 88, 85, 26)
-                                     << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
-                                     << QRect(8, 120, 357, 13);
+        for (const auto& [name, look] :
+             {std::pair{"download notice", FrmHelp::layout()}, std::pair{"list notice", Frmhelp::layout()}})
+            QTest::newRow(name) << look.textRect << look.closeRect << look.checkCaption << look.checkRect;
         QTest::newRow("error notice")
             << QRect(8, 24, 353, 73) << QRect(144, 104, 85, 26) << QString() << QRect();
     }
@@ -257,11 +244,9 @@ private slots:
     {
         QTest::addColumn<QString>("check");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("download notice")
-            << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
-            << QRect(8, 112, 349, 13);
-        QTest::newRow("list notice") << u"Ne plus afficher cette fenêtre au prochain démarrage de Palloxs."_s
-                                     << QRect(8, 120, 357, 13);
+        for (const auto& [name, look] :
+             {std::pair{"download notice", FrmHelp::layout()}, std::pair{"list notice", Frmhelp::layout()}})
+            QTest::newRow(name) << look.checkCaption << look.checkRect;
         QTest::newRow("update notice")
             << u"Ne plus afficher cette fenêtre au prochain démarrage du test de débit."_s
             << QRect(4, 128, 359, 15);
