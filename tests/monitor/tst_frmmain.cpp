@@ -1,6 +1,7 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
+#include "ping/EchoPaths.h"
 #include "support/NginxPeer.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
@@ -12,6 +13,28 @@
 
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
+
+namespace
+{
+
+// Why no echo can reach this machine here; empty when one can. A way out that the system
+// allows is taken at its word; where it allows none, the helper's capability cannot be read
+// without root, so one echo to 127.0.0.1 decides.
+QString echoUnavailable()
+{
+    QStringList why;
+    for (const QString& path : {QStringLiteral("ping"), QStringLiteral("raw"), QStringLiteral("helper")}) {
+        const QString reason = echoPathUnavailable(path);
+        if (reason.isEmpty())
+            return {};
+        why << reason;
+    }
+    if (platform::icmpEcho(0x0100007f, QByteArray(32, 'A'), 50, 2000).status == platform::EchoSuccess)
+        return {};
+    return QStringLiteral("no echo can be sent here: ") + why.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 // The main window's load, activation, keys and public address.
 class TstFrmMain : public QObject
@@ -80,7 +103,7 @@ void TstFrmMain::windowAndLoad()
     QCOMPARE(m_win->lblPing->caption(), QStringLiteral("(200)"));
     QCOMPARE(m_win->lblMs[0]->caption(), QStringLiteral("t Max (240 ms)"));
     QCOMPARE(m_win->lblMs[1]->caption(), QStringLiteral("t Min (0 ms)"));
-    QCOMPARE(m_win->PointCount, 0);
+    QCOMPARE(m_win->graph.PointCount, 0);
     // The saved window picture is for a look, not for comparing.
     m_win->show();
     m_echoes.results = {};
@@ -188,6 +211,8 @@ void TstFrmMain::loadTimers()
 
 void TstFrmMain::activationWithSavedAddressPingsIt()
 {
+    if (const QString why = echoUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
     loadWindow();
     m_win->cConfig->Delay = 20;
