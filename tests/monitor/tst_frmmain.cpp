@@ -9,6 +9,7 @@
 #include "ui/Timer.h"
 
 #include <memory>
+#include <QLineEdit>
 #include <QtTest>
 
 using monitortest::EnvSetting;
@@ -58,6 +59,7 @@ private slots:
     void letterInTheBoxStopsAndEditsOnce();
     void controlKeyAppendedToTheBoxShows_data();
     void controlKeyAppendedToTheBoxShows();
+    void erasingATypedDotKeepsTheAppendedKey();
 
 private:
     void loadWindow();
@@ -346,6 +348,41 @@ void TstFrmMain::controlKeyAppendedToTheBoxShows()
     QVERIFY2(marked >= plain + 4,
              qPrintable(
                  QStringLiteral("%1 pixels of text with the character, %2 without").arg(marked).arg(plain)));
+}
+
+// A middle dot typed in the box, then a Backspace appended while the graph has the focus:
+// erasing the dot in the box takes the dot, and the box never shows the address with its dot
+// as it shows the address with the appended key.
+void TstFrmMain::erasingATypedDotKeepsTheAppendedKey()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
+    auto* line = qobject_cast<QLineEdit*>(m_win->txtIP->editor());
+    QVERIFY(line);
+    m_win->txtIP->setText(QString());
+    line->setFocus();
+    QTRY_VERIFY(m_win->bIPFocus);
+    QTest::keyClicks(line, QStringLiteral("127.0.0.1\u00b7"));
+    QTest::mouseClick(m_win->pctGraph, Qt::LeftButton, {}, QPoint(100, 50));
+    QVERIFY(!m_win->bIPFocus);
+    QTest::keyClick(m_win->pctGraph, Qt::Key_Backspace);
+    QCOMPARE(m_win->txtIP->text(), QStringLiteral("127.0.0.1\u00b7\b"));
+
+    line->setFocus();
+    QTRY_VERIFY(m_win->bIPFocus);
+    line->setCursorPosition(10); // after the dot
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(m_win->txtIP->text(), QStringLiteral("127.0.0.1\b"));
+
+    // Seen without the caret: the address and the key's mark, unlike the address and a dot.
+    QTest::mouseClick(m_win->pctGraph, Qt::LeftButton, {}, QPoint(100, 50));
+    QVERIFY(!m_win->bIPFocus);
+    const QImage shown = m_win->txtIP->grab().toImage();
+    m_win->txtIP->setText(QStringLiteral("127.0.0.1\u00b7"));
+    QVERIFY(m_win->txtIP->grab().toImage() != shown);
+    m_win->txtIP->setText(QStringLiteral("127.0.0.1\b"));
+    QCOMPARE(m_win->txtIP->grab().toImage(), shown);
 }
 
 QTEST_MAIN(TstFrmMain)
