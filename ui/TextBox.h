@@ -17,9 +17,10 @@ public:
     TextBox(QWidget* parent, const QRect& place, bool multiLine = false);
 
     // The text itself. A single-line box shows each control character in it (a Backspace
-    // appended by a key handler, say) as a mark it draws itself: the character's picture,
-    // inverted, over a blank that holds its place. No character that can be typed looks like
-    // it, and an edit there changes that very character. The text keeps the character.
+    // appended by a key handler, say) as a mark it draws itself: the character's letter in
+    // caret notation (H for Backspace), inverted, over a blank that holds its place. No
+    // character that can be typed looks like it, and an edit there changes that very
+    // character. The text keeps the character.
     QString text() const;
     void setText(const QString& text);
     // What a single-line box's editor holds for `text`: one character for each, a blank of
