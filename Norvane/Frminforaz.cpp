@@ -3,8 +3,6 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 
-#include <QApplication>
-
 namespace
 {
 
@@ -26,7 +24,7 @@ Frminforaz::Frminforaz() : ui::InfoWindow(razLook())
     lbltitle = titleLabel();
     lbltxt = textLabel();
     Image2 = closeButton();
-    // This notice's two labels keep the system's dialog font, plain like every notice title.
-    lbltitle->setFont(QApplication::font());
-    lbltxt->setFont(QApplication::font());
+    // Both labels keep the notice's own font, as every caption of the notices does.
+    lbltitle->setFont(font());
+    lbltxt->setFont(font());
 }

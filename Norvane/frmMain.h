@@ -9,8 +9,6 @@
 #include <memory>
 #include <QString>
 
-class QAction;
-class QMenu;
 class frmParams;
 
 namespace platform
@@ -31,7 +29,9 @@ class TrayIcon;
 // The monitor's main window: its controls and their handlers, the address box, the public
 // address, and the buttons that start the companions and open the other windows. The ping
 // cycle is PingCycle, its graph PingGraph, the notification-area icon and its menu MonitorTray,
-// the painted background MainSkin; the window keeps the names other windows use for them.
+// the painted background MainSkin; the window's own handlers keep their names for the cycle's
+// flags and the tray icon, and everything else of theirs is reached through cycle, graph and
+// tray.
 class frmMain : public ui::Form
 {
     Q_OBJECT
@@ -42,21 +42,18 @@ public:
     // The ping parameters, from the load to the unload.
     std::unique_ptr<ccConfig> cConfig;
 
-    // The ping cycle; the window's names for its state are the cycle's.
+    // The ping cycle; the key handler, the commands and the quit sequence use its flags by
+    // these names.
     PingCycle cycle;
     bool& bRunning = cycle.bRunning;
     bool& bStop = cycle.bStop; // while set, the cycle is paused; every nested cycle shares it
-    // One echo of the cycle; mPing's PingHost unless a test puts fixed results here.
+    // For the tests, which put fixed results here: one echo of the cycle (mPing's PingHost).
     PingCycle::EchoSource& pingHost = cycle.pingHost;
 
     bool bIPFocus = false; // txtIP has the keyboard focus
 
-    // The graph, drawn with cConfig's scale. The window's names for its state are the graph's.
+    // The graph, drawn with cConfig's scale.
     PingGraph graph;
-    double& StepX = graph.StepX;
-    double& MsScale = graph.MsScale;
-    qint32& PointCount = graph.PointCount;
-    qint32& LastY = graph.LastY;
 
     // Computes StepX and MsScale from cConfig and writes the scale labels.
     void InitParams();
@@ -87,17 +84,13 @@ public:
     void resumePing();
     void quitMonitor();
 
-    // The notification-area icon and its menu; the window's names for them are the tray's.
+    // The notification-area icon and its menu; the load switches the icon on by its name.
     MonitorTray tray;
     ui::TrayIcon*& csTray1 = tray.csTray1;
-    QMenu*& mnuParams = tray.mnuParams; // "Paramètres", shown only as a pop-up
-    QAction* (&mnuPar)[10] = tray.mnuPar;
 
     // In the notification area: minimised, hidden and the icon switched on. The user's delay
     // is parked in DelaySave meanwhile, and the cycle waits 10 ms between echoes.
     bool isParkedInTray() const { return tray.isParkedInTray(); }
-    // The notification-area icon's clicks: 1 restores the window, 2 opens mnuParams.
-    void TrayClick(qint16 button) { tray.TrayClick(button); }
 
     // Text shown in IP when the public address cannot be fetched.
     static QString unavailableAddressText();

@@ -17,12 +17,15 @@ public:
     TextBox(QWidget* parent, const QRect& place, bool multiLine = false);
 
     // The text itself. A single-line box shows each control character in it (a Backspace
-    // appended by a key handler, say) as a visible mark: its control picture where the box's
-    // font has one, else a middle dot. The text keeps the character.
+    // appended by a key handler, say) as a mark it draws itself: the character's letter in
+    // caret notation (H for Backspace), inverted, over a blank that holds its place. No
+    // character that can be typed looks like it, and an edit there changes that very
+    // character. The text keeps the character.
     QString text() const;
     void setText(const QString& text);
-    // What a single-line box shows for `text`.
-    QString shownText(const QString& text) const;
+    // What a single-line box's editor holds for `text`: one character for each, a blank of
+    // its own for each control character.
+    static QString shownText(const QString& text);
     // The user cannot type, but the program can still set the text.
     void setReadOnly(bool on);
     bool isReadOnly() const;
@@ -46,7 +49,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void editorTextChanged(const QString& shown);

@@ -270,7 +270,7 @@ Round runRound(int delayMs, int seconds, bool tray, qint64 serverPid)
         previous = after;
         previousWall = wall;
         serverPrevious = serverNow;
-        scrolling = win->PointCount >= win->cConfig->NbPing - 1;
+        scrolling = win->graph.PointCount >= win->cConfig->NbPing - 1;
         ++r.echoes;
         const std::int64_t pingStart = threadCpuNs();
         QString result = realPing(size, ttl);

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <QApplication>
+#include <QPainter>
 
 using namespace dialogstest;
 
@@ -67,7 +68,7 @@ QRect paintedContent(const QImage& window, const QRect& button)
     return ink;
 }
 
-enum class Kind { Label, Command, Painted };
+enum class Kind { Label, Text, Command, Painted };
 
 struct Row {
     const char* name;
@@ -81,9 +82,27 @@ QFont windowFont(QWidget*)
     return ui::defaultFont();
 }
 
-QFont dialogFont(QWidget*)
+// The ink of the label's caption drawn as a label draws it, in its place, in `font`.
+QRect referenceInk(const ui::Label* label, const QFont& font)
 {
-    return QApplication::font();
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    // The widget's resolution, so that the font has the same size in pixels.
+    image.setDotsPerMeterX(qRound(label->logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(label->logicalDpiY() / 0.0254));
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(label->contentsRect(),
+                   int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->caption());
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 
 template <class T> T* shown()
@@ -101,6 +120,11 @@ template <class T> QWidget* paintedButton(const char* name)
 template <class T> QWidget* noticeTitle()
 {
     return static_cast<ui::InfoWindow*>(shown<T>())->titleLabel();
+}
+
+template <class T> QWidget* noticeText()
+{
+    return static_cast<ui::InfoWindow*>(shown<T>())->textLabel();
 }
 
 template <class T> QWidget* noticeClose()
@@ -127,9 +151,12 @@ const std::vector<Row>& rows()
         {"system page title", Kind::Label, [] { return shown<Frmintro2>()->lbltitle; }, windowFont},
         {"address page title", Kind::Label, [] { return shown<Frmintro3>()->lbltitle; }, windowFont},
         {"connection page title", Kind::Label, [] { return shown<Frmintro4>()->lbltitle; }, windowFont},
-        {"fixed address page title", Kind::Label, [] { return shown<Frmintro5>()->lbltitle; }, dialogFont},
+        {"fixed address page title", Kind::Label, [] { return shown<Frmintro5>()->lbltitle; }, windowFont},
         {"last page title", Kind::Label, [] { return shown<Frmintro6>()->lbltitle; }, windowFont},
-        {"reset notice title", Kind::Label, noticeTitle<Frminforaz>, dialogFont},
+        {"reset notice title", Kind::Label, noticeTitle<Frminforaz>, windowFont},
+        {"reset notice text", Kind::Text, noticeText<Frminforaz>, windowFont},
+        {"address notice text", Kind::Text, noticeText<FrmIP>, windowFont},
+        {"fixed address page text", Kind::Text, [] { return shown<Frmintro5>()->lbltxt; }, windowFont},
         {"address notice title", Kind::Label, noticeTitle<FrmIP>, windowFont},
         {"upload notice title", Kind::Label, noticeTitle<FrmUpload>, windowFont},
         {"updater notice title", Kind::Label, noticeTitle<Frminfo1>, windowFont},
@@ -230,7 +257,13 @@ void TestCaptions::captionsKeepTheFontAndFit()
         auto* label = static_cast<ui::Label*>(control);
         const QFont font = r.font(control);
         const testsupport::PaintedInk ink = testsupport::paintedInk(label);
-        // As wide as the text in the window's font: neither smaller, nor bolder, nor cut.
+        // As tall as the text in the window's font, and as wide: neither larger, nor smaller,
+        // nor bolder, nor cut.
+        const QRect expected = referenceInk(label, font);
+        QVERIFY2(qAbs(ink.rect.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("painted %1 high, the text is %2 high in the window's font")
+                                .arg(ink.rect.height())
+                                .arg(expected.height())));
         QVERIFY2(testsupport::showsWholeText(ink, font, label->caption()),
                  qPrintable(QStringLiteral("painted %1 wide, the text is %2 in %3 %4pt%5")
                                 .arg(ink.rect.width())
@@ -238,6 +271,21 @@ void TestCaptions::captionsKeepTheFontAndFit()
                                 .arg(font.family())
                                 .arg(font.pointSizeF())
                                 .arg(font.bold() ? QStringLiteral(" bold") : QString())));
+        QVERIFY2(place.contains(ink.rect), "the text leaves its place");
+        break;
+    }
+    case Kind::Text: {
+        // A text that may wrap: its ink takes the room the window's font gives it.
+        auto* label = static_cast<ui::Label*>(control);
+        const testsupport::PaintedInk ink = testsupport::paintedInk(label);
+        const QRect expected = referenceInk(label, r.font(control)).translated(place.topLeft());
+        QVERIFY2(qAbs(ink.rect.width() - expected.width()) <= 2 &&
+                     qAbs(ink.rect.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("painted %1x%2, the text takes %3x%4 in the window's font")
+                                .arg(ink.rect.width())
+                                .arg(ink.rect.height())
+                                .arg(expected.width())
+                                .arg(expected.height())));
         QVERIFY2(place.contains(ink.rect), "the text leaves its place");
         break;
     }

@@ -351,7 +351,7 @@ void TestParams::confirmWritesEverythingInOrder()
     p->Check3->setValue(1);
     p->Check4->setValue(1);
     m_fx->writeIni(QByteArray()); // keys written into an empty file show their order
-    m_main->PointCount = 17;
+    m_main->graph.PointCount = 17;
     QTest::mouseClick(p->cmdOK, Qt::LeftButton);
 
     QCOMPARE(pcDat(), (QList<qint32>{30, 290, 110, 40}));
@@ -362,7 +362,7 @@ void TestParams::confirmWritesEverythingInOrder()
         QByteArray("[Download]\r\nConnexion=C\xE2"
                    "ble 30 M\r\nHelp=1\r\n[General]\r\nTransparence=0\r\nIPfix=1\r\n[News]\r\nStartup=1\r\n"
                    "[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n"));
-    QCOMPARE(m_main->PointCount, 0); // the graph restarted
+    QCOMPARE(m_main->graph.PointCount, 0); // the graph restarted
     QVERIFY(!ui::isLoaded<frmParams>());
 }
 
@@ -373,11 +373,11 @@ void TestParams::confirmWithoutChangeStillRewrites()
         "Help=1\r\n[Palloxs]\r\nHelp=1\r\n[Update]\r\nHelp=1\r\n[News]\r\nStartup=0\r\n");
     frmParams* p = openWith(ini, 0, 240, 200, 100);
     QFile::remove(m_fx->path(QStringLiteral("pc.dat")));
-    m_main->PointCount = 5;
+    m_main->graph.PointCount = 5;
     p->cmdOK->click();
     QCOMPARE(pcDat(), (QList<qint32>{0, 240, 200, 100}));
     QCOMPARE(m_fx->iniBytes(), ini);
-    QCOMPARE(m_main->PointCount, 0);
+    QCOMPARE(m_main->graph.PointCount, 0);
 }
 
 void TestParams::cancelWritesNothing()
@@ -391,13 +391,13 @@ void TestParams::cancelWritesNothing()
     p->Check1->setValue(1);
     p->Check4->setValue(1);
     p->TxtConnect->setText(QStringLiteral("ADSL 8192 K"));
-    m_main->PointCount = 9;
+    m_main->graph.PointCount = 9;
     QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
     QVERIFY(!ui::isLoaded<frmParams>());
     QCOMPARE(m_fx->iniBytes(), ini);
     QCOMPARE(m_fx->folder.readFile(QStringLiteral("pc.dat")), pc);
     QCOMPARE(m_main->cConfig->tMin, 10);
-    QCOMPARE(m_main->PointCount, 9);
+    QCOMPARE(m_main->graph.PointCount, 9);
     // The next opening shows the values as they are, not what was left on screen.
     QCOMPARE(openWith(ini, 10, 200, 100, 100)->txtTMin->text(), QStringLiteral("10"));
 }

@@ -98,7 +98,7 @@ void TestWizard::pagesLookAndLeadOn()
                  "le test Ping (Exemple : www.exemple.fr ou bien 192.0.2.10)."));
     QCOMPARE(ui::loadedForms().size(), 1);
     QCOMPARE(page<Frmintro5>()->size(), QSize(367, 170));
-    QCOMPARE(page<Frmintro5>()->lbltitle->font().family(), QApplication::font().family());
+    QCOMPARE(page<Frmintro5>()->lbltitle->font(), page<Frmintro5>()->font());
     QCOMPARE(page<Frmintro4>()->Combo1->listCount(), 6);
     QVERIFY(page<Frmintro6>()->lbltxt->caption().startsWith(QStringLiteral("Félicitation vous venez")));
 }

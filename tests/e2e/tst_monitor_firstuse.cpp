@@ -109,11 +109,11 @@ void TestMonitorFirstUse::wizardThenMainWindow()
     // Its activation pings the address entered, for real, until we have seen a few echoes.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, main, [main] {
-        if (main->PointCount >= 3)
+        if (main->graph.PointCount >= 3)
             main->bStop = true;
     });
     watch.start(20);
-    QTRY_VERIFY_WITH_TIMEOUT(main->PointCount >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->graph.PointCount >= 3, 10000);
     QTRY_VERIFY(!main->bRunning);
     picture(main, QStringLiteral("frmMain"));
     main->quitMonitor();

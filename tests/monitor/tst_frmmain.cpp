@@ -1,6 +1,7 @@
 #include "MonitorTestKit.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/mPing.h"
+#include "ping/EchoPaths.h"
 #include "support/NginxPeer.h"
 #include "ui/Label.h"
 #include "ui/PictureBox.h"
@@ -8,10 +9,33 @@
 #include "ui/Timer.h"
 
 #include <memory>
+#include <QLineEdit>
 #include <QtTest>
 
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
+
+namespace
+{
+
+// Why no echo can reach this machine here; empty when one can. A way out that the system
+// allows is taken at its word; where it allows none, the helper's capability cannot be read
+// without root, so one echo to 127.0.0.1 decides.
+QString echoUnavailable()
+{
+    QStringList why;
+    for (const QString& path : {QStringLiteral("ping"), QStringLiteral("raw"), QStringLiteral("helper")}) {
+        const QString reason = echoPathUnavailable(path);
+        if (reason.isEmpty())
+            return {};
+        why << reason;
+    }
+    if (platform::icmpEcho(0x0100007f, QByteArray(32, 'A'), 50, 2000).status == platform::EchoSuccess)
+        return {};
+    return QStringLiteral("no echo can be sent here: ") + why.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 // The main window's load, activation, keys and public address.
 class TstFrmMain : public QObject
@@ -35,6 +59,7 @@ private slots:
     void letterInTheBoxStopsAndEditsOnce();
     void controlKeyAppendedToTheBoxShows_data();
     void controlKeyAppendedToTheBoxShows();
+    void erasingATypedDotKeepsTheAppendedKey();
 
 private:
     void loadWindow();
@@ -80,7 +105,7 @@ void TstFrmMain::windowAndLoad()
     QCOMPARE(m_win->lblPing->caption(), QStringLiteral("(200)"));
     QCOMPARE(m_win->lblMs[0]->caption(), QStringLiteral("t Max (240 ms)"));
     QCOMPARE(m_win->lblMs[1]->caption(), QStringLiteral("t Min (0 ms)"));
-    QCOMPARE(m_win->PointCount, 0);
+    QCOMPARE(m_win->graph.PointCount, 0);
     // The saved window picture is for a look, not for comparing.
     m_win->show();
     m_echoes.results = {};
@@ -188,6 +213,8 @@ void TstFrmMain::loadTimers()
 
 void TstFrmMain::activationWithSavedAddressPingsIt()
 {
+    if (const QString why = echoUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
     loadWindow();
     m_win->cConfig->Delay = 20;
@@ -321,6 +348,41 @@ void TstFrmMain::controlKeyAppendedToTheBoxShows()
     QVERIFY2(marked >= plain + 4,
              qPrintable(
                  QStringLiteral("%1 pixels of text with the character, %2 without").arg(marked).arg(plain)));
+}
+
+// A middle dot typed in the box, then a Backspace appended while the graph has the focus:
+// erasing the dot in the box takes the dot, and the box never shows the address with its dot
+// as it shows the address with the appended key.
+void TstFrmMain::erasingATypedDotKeepsTheAppendedKey()
+{
+    loadWindow();
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
+    auto* line = qobject_cast<QLineEdit*>(m_win->txtIP->editor());
+    QVERIFY(line);
+    m_win->txtIP->setText(QString());
+    line->setFocus();
+    QTRY_VERIFY(m_win->bIPFocus);
+    QTest::keyClicks(line, QStringLiteral("127.0.0.1\u00b7"));
+    QTest::mouseClick(m_win->pctGraph, Qt::LeftButton, {}, QPoint(100, 50));
+    QVERIFY(!m_win->bIPFocus);
+    QTest::keyClick(m_win->pctGraph, Qt::Key_Backspace);
+    QCOMPARE(m_win->txtIP->text(), QStringLiteral("127.0.0.1\u00b7\b"));
+
+    line->setFocus();
+    QTRY_VERIFY(m_win->bIPFocus);
+    line->setCursorPosition(10); // after the dot
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(m_win->txtIP->text(), QStringLiteral("127.0.0.1\b"));
+
+    // Seen without the caret: the address and the key's mark, unlike the address and a dot.
+    QTest::mouseClick(m_win->pctGraph, Qt::LeftButton, {}, QPoint(100, 50));
+    QVERIFY(!m_win->bIPFocus);
+    const QImage shown = m_win->txtIP->grab().toImage();
+    m_win->txtIP->setText(QStringLiteral("127.0.0.1\u00b7"));
+    QVERIFY(m_win->txtIP->grab().toImage() != shown);
+    m_win->txtIP->setText(QStringLiteral("127.0.0.1\b"));
+    QCOMPARE(m_win->txtIP->grab().toImage(), shown);
 }
 
 QTEST_MAIN(TstFrmMain)

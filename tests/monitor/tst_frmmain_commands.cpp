@@ -299,7 +299,7 @@ void TstFrmMainCommands::resetMinMaxLeavesTheRest()
     QCOMPARE(m_win->vpingmin->caption(), QStringLiteral("999"));
     QCOMPARE(m_win->vpingmax->caption(), QStringLiteral("0"));
     QCOMPARE(m_win->vping2->caption(), QStringLiteral("20"));
-    QCOMPARE(m_win->PointCount, 2);
+    QCOMPARE(m_win->graph.PointCount, 2);
     QCOMPARE(m_win->pctGraph->grab().toImage(), graph);
     QVERIFY(m_win->bStop);
 }
@@ -443,7 +443,7 @@ void TstFrmMainCommands::trayMenuEntries()
     loadWindow();
     m_win->IP->setCaption(QStringLiteral(" 198.51.100.7 "));
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
-    m_win->mnuPar[entry]->trigger();
+    m_win->tray.mnuPar[entry]->trigger();
     if (!marker.isEmpty())
         QTRY_VERIFY(QFile::exists(marker));
     QCOMPARE(!m_win->isFormLoaded(), ends);

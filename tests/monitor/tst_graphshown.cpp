@@ -155,7 +155,7 @@ void TstGraphShown::screenShowsEveryEcho()
         if (shown != full && faults.size() < 3)
             faults << QStringLiteral("after echo %1 (point %2): %3")
                           .arg(call)
-                          .arg(m_win->PointCount)
+                          .arg(m_win->graph.PointCount)
                           .arg(firstDifference(shown, full));
         if (call == scaleChangeAt) {
             m_win->cConfig->tMax += 60;
@@ -168,7 +168,8 @@ void TstGraphShown::screenShowsEveryEcho()
     m_win->bStop = true;
     m_win->resumePing();
     QCOMPARE(echoes_.calls, echoes);
-    QVERIFY2(m_win->PointCount == qMin(echoes, nbPing - 1) || restartAt >= 0, "the graph did not scroll");
+    QVERIFY2(m_win->graph.PointCount == qMin(echoes, nbPing - 1) || restartAt >= 0,
+             "the graph did not scroll");
     const QImage shown = onScreen();
     const QImage full = repainted();
     if (shown != full)

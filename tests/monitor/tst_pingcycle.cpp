@@ -140,8 +140,8 @@ void TstPingCycle::scaleFromTheParameters()
     QCOMPARE(m_win->lblPing->caption(), QStringLiteral("(70)"));
     QCOMPARE(m_win->lblMs[0]->caption(), QStringLiteral("t Max (180 ms)"));
     QCOMPARE(m_win->lblMs[1]->caption(), QStringLiteral("t Min (20 ms)"));
-    QCOMPARE(m_win->StepX, 5.0);
-    QCOMPARE(m_win->MsScale, 161.0 / 160.0);
+    QCOMPARE(m_win->graph.StepX, 5.0);
+    QCOMPARE(m_win->graph.MsScale, 161.0 / 160.0);
     QMouseEvent move(QEvent::MouseMove, QPointF(123, 80.5), m_win->pctGraph->mapToGlobal(QPointF(123, 80.5)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_win->pctGraph, &move);
@@ -173,11 +173,11 @@ void TstPingCycle::storedValuesShownAsTheyAre()
     m_win->InitParams();
     m_win->LoadPictures();
     QCOMPARE(m_win->lblPing->caption(), pingLabel);
-    QCOMPARE(m_win->StepX, 1.75);
-    QCOMPARE(m_win->MsScale, 161.0 / 240.0);
+    QCOMPARE(m_win->graph.StepX, 1.75);
+    QCOMPARE(m_win->graph.MsScale, 161.0 / 240.0);
     run(QStringList(210, QStringLiteral("%1 ms").arg(tMin + 60)));
     QCOMPARE(px(100, 121), kPink);
-    QCOMPARE(m_win->PointCount, 199);
+    QCOMPARE(m_win->graph.PointCount, 199);
 }
 
 QTEST_MAIN(TstPingCycle)

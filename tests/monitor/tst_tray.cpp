@@ -164,9 +164,9 @@ void TstTray::restoreWhileShownChangesNothing()
     m_win->DelaySave->setCaption(QStringLiteral("40"));
     const QRect place = m_win->geometry();
     if (menuEntry)
-        m_win->mnuPar[0]->trigger();
+        m_win->tray.mnuPar[0]->trigger();
     else
-        m_win->TrayClick(1);
+        m_win->tray.TrayClick(1);
     QVERIFY(m_win->isVisible());
     QVERIFY(!m_win->isMinimized());
     QCOMPARE(m_win->geometry(), place);
@@ -181,10 +181,10 @@ void TstTray::rightClickWhileShownOpensTheMenuAtThePointer()
     bool active = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (m_win->mnuParams->isVisible() && menuPlace.isNull()) {
-            menuPlace = m_win->mnuParams->geometry();
+        if (m_win->tray.mnuParams->isVisible() && menuPlace.isNull()) {
+            menuPlace = m_win->tray.mnuParams->geometry();
             active = m_win->isActiveWindow();
-            m_win->mnuParams->close();
+            m_win->tray.mnuParams->close();
         }
     });
     poll.start(20);
@@ -196,7 +196,7 @@ void TstTray::rightClickWhileShownOpensTheMenuAtThePointer()
     QVERIFY(menuPlace.left() <= at.x() && menuPlace.right() + 1 >= at.x());
     QVERIFY(active);
     QStringList captions;
-    for (QAction* a : m_win->mnuParams->actions())
+    for (QAction* a : m_win->tray.mnuParams->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     const QString expected = QStringLiteral("&Norvane|&Pallox|&Test Download|&IP > Presse Papier|-|&Options|"
                                             "&Update|&A propos|-|&Quitter");
@@ -277,7 +277,7 @@ void TstTray::graphShownAtTheRestoreIsTheGraphDrawnEveryEcho()
     parked.attach(*m_win);
     m_win->bStop = true;
     m_win->resumePing();
-    m_win->TrayClick(1);
+    m_win->tray.TrayClick(1);
     QVERIFY(m_win->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     QCOMPARE(m_win->pctGraph->image(), drawn.pctGraph->image());
@@ -291,7 +291,7 @@ void TstTray::quitFromTheMenuWhileParkedSavesTheUsersDelay()
     loadWindow(250);
     minimise();
     QCOMPARE(m_win->cConfig->Delay, 10);
-    m_win->mnuPar[9]->trigger();
+    m_win->tray.mnuPar[9]->trigger();
     QVERIFY(!m_win->isFormLoaded());
     const QByteArray pc = m_env->folder.readFile(QStringLiteral("pc.dat"));
     QVERIFY(pc.size() >= 16);
@@ -337,7 +337,7 @@ void TstTray::optionsFromTheMenuWhileParkedSetTheParkedDelay()
         (confirm ? p->cmdOK : p->cmdCancel)->click();
     });
     answer.start(10);
-    win->mnuPar[5]->trigger();
+    win->tray.mnuPar[5]->trigger();
     QTRY_VERIFY(answered);
     QTRY_VERIFY(!ui::isLoaded<frmParams>() || !ui::form<frmParams>()->isVisible());
     // The dialog showed the user's delay, not the short one of the tray.
@@ -345,7 +345,7 @@ void TstTray::optionsFromTheMenuWhileParkedSetTheParkedDelay()
     QVERIFY(win->isParkedInTray());
     QCOMPARE(win->DelaySave->caption(), parked);
     QCOMPARE(win->cConfig->Delay, 10); // the cycle keeps its short delay in the tray
-    win->mnuPar[0]->trigger();
+    win->tray.mnuPar[0]->trigger();
     QTRY_VERIFY(win->isVisible());
     QCOMPARE(win->cConfig->Delay, parked.toInt());
     ui::unloadForm<frmParams>();

@@ -339,13 +339,14 @@ private slots:
         QCOMPARE(box.text(), expected);
     }
 
-    // A single-line box shows control characters as pictures; editing around them changes
-    // the text itself, the characters kept as they are.
+    // A single-line box shows control characters as marks of its own; editing around them
+    // changes the text itself, the characters kept as they are, and an edit next to a typed
+    // character that equals what holds a mark's place takes the character at the caret.
     void textBoxEditsAroundControlCharacters_data()
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("typed"); // "<" stands for Backspace
+        QTest::addColumn<QString>("typed"); // "<" stands for Backspace, ">" for Delete
         QTest::addColumn<QString>("expected");
         QTest::newRow("typed after a Backspace character") << u"ab\bc"_s << 4 << u"x"_s << u"ab\bcx"_s;
         QTest::newRow("typed before an Escape character") << u"a\x1b"_s << 1 << u"z"_s << u"az\x1b"_s;
@@ -353,6 +354,15 @@ private slots:
         QTest::newRow("erasing next to it") << u"a\tb"_s << 1 << u"<"_s << u"\tb"_s;
         QTest::newRow("a typed picture stays a picture") << u"a\b"_s << 2 << u"\u2408"_s << u"a\b\u2408"_s;
         QTest::newRow("a typed middle dot stays a dot") << u"a\b"_s << 2 << u"\u00b7"_s << u"a\b\u00b7"_s;
+        QTest::newRow("erasing a typed dot before a Backspace character")
+            << u"127.0.0.1\u00b7\b"_s << 10 << u"<"_s << u"127.0.0.1\b"_s;
+        QTest::newRow("deleting a typed dot before a Backspace character")
+            << u"127.0.0.1\u00b7\b"_s << 9 << u">"_s << u"127.0.0.1\b"_s;
+        QTest::newRow("erasing a typed picture before its character")
+            << u"a\u2408\b"_s << 2 << u"<"_s << u"a\b"_s;
+        QTest::newRow("erasing a typed blank before a mark") << u"a\u2003\x1b"_s << 2 << u"<"_s << u"a\x1b"_s;
+        QTest::newRow("a dot typed between a dot and a mark")
+            << u"a\u00b7\b"_s << 2 << u"\u00b7"_s << u"a\u00b7\u00b7\b"_s;
     }
 
     void textBoxEditsAroundControlCharacters()
@@ -361,7 +371,9 @@ private slots:
         QFETCH(int, caret);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
+        // Bold, as the monitor's address box.
         ui::TextBox box(nullptr, QRect(0, 0, 200, 20));
+        box.setBold(true);
         int changes = 0;
         connect(&box, &ui::TextBox::Change, this, [&] { ++changes; });
         box.setText(start);
@@ -373,6 +385,8 @@ private slots:
         for (const QChar c : typed) {
             if (c == u'<')
                 QTest::keyClick(line, Qt::Key_Backspace);
+            else if (c == u'>')
+                QTest::keyClick(line, Qt::Key_Delete);
             else
                 QTest::sendKeyEvent(QTest::KeyAction::Click, line, Qt::Key_unknown, QString(c),
                                     Qt::NoModifier);
@@ -380,6 +394,82 @@ private slots:
         QCOMPARE(box.text(), expected);
         QCOMPARE(line->text(), box.shownText(expected));
         QCOMPARE(changes, 1 + int(typed.size()));
+        // And it looks as the text it holds.
+        ui::TextBox fresh(nullptr, QRect(0, 0, 200, 20));
+        fresh.setBold(true);
+        fresh.setText(expected);
+        QCOMPARE(box.grab().toImage(), fresh.grab().toImage());
+    }
+
+    // The mark of a control character is drawn by the box, inverted, between its neighbours:
+    // no character that can be typed there looks the same.
+    void textBoxMarkLooksLikeNoTypedCharacter_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("Backspace in the address box") << u"\b"_s << true << true;
+        QTest::newRow("Escape in the address box") << u"\x1b"_s << true << true;
+        QTest::newRow("Backspace, plain, to the left") << u"\b"_s << false << false;
+        QTest::newRow("Tab, plain, to the left") << u"\t"_s << false << false;
+        QTest::newRow("Delete, bold, to the left") << u"\x7f"_s << true << false;
+    }
+
+    void textBoxMarkLooksLikeNoTypedCharacter()
+    {
+        QFETCH(QString, character);
+        QFETCH(bool, bold);
+        QFETCH(bool, centred);
+        ui::TextBox box(nullptr, QRect(0, 0, 200, 18));
+        box.setBorder(false);
+        box.setBold(bold);
+        box.setForeColor(QColor(64, 64, 64));
+        box.setBackColor(Qt::white);
+        if (centred)
+            box.setAlignment(Qt::AlignCenter);
+        const auto look = [&box](const QString& text) {
+            box.setText(text);
+            return box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage marked = look(u"a"_s + character + u"b"_s);
+        const char16_t picture =
+            character == u"\x7f"_s ? u'\u2421' : char16_t(0x2400 + character.at(0).unicode());
+        const QChar letter(character.at(0).unicode() ^ 0x40);
+        for (const QString& typed : {u"\u00b7"_s, QString(QChar(picture)), QString(letter), u"\u2003"_s,
+                                     u" "_s, u"?"_s, u"\u25a0"_s, u"\u25a1"_s, u"\u2588"_s, u"\ufffd"_s})
+            QVERIFY2(look(u"a"_s + typed + u"b"_s) != marked,
+                     qPrintable(u"looks like U+%1"_s.arg(typed.at(0).unicode(), 4, 16, QLatin1Char('0'))));
+
+        // Where a blank stands between the two letters, the mark: a cell of the text's colour
+        // as tall as the letters, clear of their ink.
+        const QImage blank = look(u"a\u2003b"_s);
+        const QImage empty = look(QString());
+        QRect cell;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != blank.pixel(x, y))
+                    cell |= QRect(x, y, 1, 1);
+        QVERIFY(!cell.isEmpty());
+        QRect letters;
+        for (int y = 0; y < blank.height(); ++y)
+            for (int x = 0; x < blank.width(); ++x)
+                if (blank.pixel(x, y) != empty.pixel(x, y)) {
+                    letters |= QRect(x, y, 1, 1);
+                    QVERIFY2(x < cell.left() || x > cell.right(),
+                             qPrintable(u"the mark %1..%2 covers a letter at %3"_s.arg(cell.left())
+                                            .arg(cell.right())
+                                            .arg(x)));
+                }
+        QVERIFY(letters.left() < cell.left() && letters.right() > cell.right());
+        QVERIFY2(cell.height() >= QFontMetrics(box.font()).ascent(),
+                 qPrintable(QString::number(cell.height())));
+        int ground = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                ground += QColor(marked.pixel(x, y)) == QColor(64, 64, 64);
+        QVERIFY2(ground * 2 > cell.width() * cell.height(),
+                 qPrintable(u"%1 of %2 pixels in the text's colour"_s.arg(ground).arg(cell.width() *
+                                                                                      cell.height())));
     }
 
     // A command button's caption in its own font: on one line when it fits between the
