@@ -3,8 +3,10 @@
 #include "platform/Process.h"
 #include "ui/Events.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -23,13 +25,14 @@ bool g_quiet = false;
 QString g_programName;
 // Until the application object stands, the toolkit's notices are held: when it cannot open
 // a display they are its account of why, and the user gets our one line instead.
-bool g_starting = false;
+std::atomic<bool> g_starting{false};
 struct HeldNotice {
     QtMsgType type;
     QByteArray category;
     QString message;
 };
 QList<HeldNotice> g_held;
+std::mutex g_heldLock; // the toolkit may log from its own threads while it starts
 
 void sayNoSession()
 {
@@ -77,6 +80,7 @@ void startHandler(QtMsgType type, const QMessageLogContext& context, const QStri
         std::_Exit(1);
     }
     if (g_starting && type != QtFatalMsg) {
+        const std::lock_guard lock(g_heldLock);
         g_held.append({type, QByteArray(context.category ? context.category : ""), message});
         return;
     }
@@ -117,8 +121,12 @@ bool prepareProgram(const QString& programName)
 void endWithTheApplication(QCoreApplication& app)
 {
     // The display is open: what the toolkit said on the way is shown as it would have been.
-    g_starting = false;
-    const QList<HeldNotice> held = std::exchange(g_held, {});
+    QList<HeldNotice> held;
+    {
+        const std::lock_guard lock(g_heldLock);
+        g_starting = false;
+        held = std::exchange(g_held, {});
+    }
     for (const HeldNotice& n : held) {
         const QMessageLogContext context(nullptr, 0, nullptr,
                                          n.category.isEmpty() ? nullptr : n.category.constData());
