@@ -5,6 +5,7 @@
 #include "ui/Label.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -61,10 +62,16 @@ FrmMain::FrmMain() : m_skin(newsSkin())
     WebBrowser1->setGeometry(browserPlace);
     // A page that cannot be loaded gets our own French message, not the engine's page.
     WebBrowser1->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    m_pageTimer = new QTimer(this);
+    m_pageTimer->setSingleShot(true);
+    connect(m_pageTimer, &QTimer::timeout, this, [this] { showUnavailable(); });
     connect(WebBrowser1->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
                 if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
                     showUnavailable();
+                else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
+                         info.url() != QUrl(QStringLiteral("about:blank")))
+                    m_pageTimer->stop(); // the page, or where the site sent us, is there
             });
 
     lbltitle = new ui::Label(this, titlePlace, QStringLiteral("News @Norvane"));
@@ -99,6 +106,7 @@ void FrmMain::showUnavailable()
     if (m_unavailableShown)
         return;
     m_unavailableShown = true;
+    m_pageTimer->stop();
     // Kept at the news address, so that the view still says which page it stands for.
     WebBrowser1->setHtml(unavailablePage(), QUrl(newsAddress()));
 }
@@ -109,6 +117,7 @@ void FrmMain::Form_Load()
     setBackColor(QColor(0, 0, 0));
     // Only asked for: the page arrives while the window is already shown.
     WebBrowser1->load(QUrl(newsAddress()));
+    m_pageTimer->start(pageTimeLimit);
 }
 
 void FrmMain::lbltitle_MouseMove(int button, int shift, int x, int y)

@@ -2,9 +2,11 @@
 #include "ui/Form.h"
 #include "ui/Skin.h"
 
+#include <chrono>
 #include <QPoint>
 #include <QString>
 
+class QTimer;
 class QWebEngineView;
 namespace ui
 {
@@ -34,6 +36,10 @@ public:
     // What the view shows when the news page cannot be loaded.
     static QString unavailableText();
 
+    // How long the news page may take before it counts as not loaded: a server that accepts
+    // and never answers would leave the view white for good. A seam, so tests need not wait.
+    std::chrono::milliseconds pageTimeLimit{std::chrono::seconds(20)};
+
     QWebEngineView* WebBrowser1 = nullptr;
     ui::Label* lbltitle = nullptr;
     ui::ImageButton* Fermer = nullptr;
@@ -54,4 +60,5 @@ private:
     QPoint m_pressedAt;
     QPoint m_windowAtPress;
     bool m_unavailableShown = false;
+    QTimer* m_pageTimer = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <poll.h>
 #include <QFile>
+#include <QFileInfo>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,6 +25,23 @@ namespace
 // How long the helper may take beyond the echo's own time-out before it counts as stuck.
 constexpr int kGraceMs = 2000;
 constexpr qsizetype kMaxLine = 256;
+
+// Once per process, on the terminal: the window only shows failed echoes, not why they fail.
+void sayWhyNoEcho(const QString& helper, bool denied)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    const QString grant = QFileInfo(helper).absolutePath() + QStringLiteral("/grant-icmp.sh");
+    const QString line =
+        denied ? QStringLiteral("Aucun écho ICMP ne peut partir : %1 n'a pas la capacité cap_net_raw "
+                                "(bash %2 la lui donne).\n")
+                     .arg(helper, grant)
+               : QStringLiteral("Aucun écho ICMP ne peut partir : %1 ne démarre pas.\n").arg(helper);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -67,6 +85,7 @@ bool IcmpHelper::start()
     ::close(sv[1]);
     if (rc != 0) {
         ::close(sv[0]);
+        sayWhyNoEcho(helperPath(), false);
         return false;
     }
     m_fd = sv[0];
@@ -74,6 +93,7 @@ bool IcmpHelper::start()
     QByteArray line;
     if (!readLine(line, kGraceMs) || line != "ready") {
         end();
+        sayWhyNoEcho(helperPath(), line.startsWith("denied"));
         return false;
     }
     m_retryAt = 0;

@@ -14,7 +14,8 @@ namespace platform
 // kept; each request goes in over a socket pair and its result comes back, one at a time.
 // Request line:  "<a.b.c.d> <ttl> <timeout ms> <data in hex>\n"
 // Result line:   "<status> <round trip ms> <a.b.c.d>\n"
-// At start the helper writes "ready\n", or "denied <errno>\n" when it may not send.
+// At start the helper writes "ready\n", or "denied <errno>\n" when it may not send. The first
+// helper that is denied or does not start is named once on the terminal, with the way out.
 class IcmpHelper
 {
 public:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when missing, by group:
 #   install-deps.sh run    what building and running the programs needs (scripts/run.sh)
-#   install-deps.sh test   that, and the tests' peers, their desktop and the benchmarks'
-#                          tools (scripts/test.sh); also what it does with no argument
+#   install-deps.sh test   that, and the tests' peers and their desktop (scripts/test.sh);
+#                          also what it does with no argument
+#   install-deps.sh bench  what building and running needs, and the peer tools that the
+#                          benchmarks of bench/ compare with
 set -euo pipefail
 
 build=(
@@ -10,24 +12,28 @@ build=(
     qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev
     qt6-webengine-dev
 )
+# ca-certificates: the shipped update.cfg is https. qt6-wayland: a Wayland session alone.
 run=(
-    libqt6network6 libqt6widgets6 fonts-dejavu-core xdg-utils libcap2-bin
+    libqt6network6 libqt6widgets6 qt6-wayland fonts-dejavu-core xdg-utils libcap2-bin ca-certificates
     libqt6webenginewidgets6 libqt6webenginecore6-bin libgl1-mesa-dri
 )
+# openssl makes the loopback nginx's certificate.
 test=(
     clang-format
-    libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl python3 iproute2 iputils-ping procps
+    libqt6test6 qt6-qpa-plugins nginx-light tinyproxy curl openssl iproute2 iputils-ping procps
     # a desktop of the tests' own: X server, window manager, tray, and the tools that drive it
     xvfb openbox trayer xdotool x11-utils imagemagick
 )
-bench=(hyperfine chromium)
+# The peers the benchmarks run beside: chromium, nginx (with its certificate), curl, ss, ping.
+bench=(chromium nginx-light openssl curl iproute2 iputils-ping)
 
 group="${1:-test}"
 case "$group" in
 run) packages=("${build[@]}" "${run[@]}") ;;
-test) packages=("${build[@]}" "${run[@]}" "${test[@]}" "${bench[@]}") ;;
+test) packages=("${build[@]}" "${run[@]}" "${test[@]}") ;;
+bench) packages=("${build[@]}" "${run[@]}" "${bench[@]}") ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|bench]" >&2
     exit 2
     ;;
 esac

@@ -8,7 +8,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 bash scripts/install-deps.sh run
-NORVANE_BUILD_TARGET=programs bash scripts/build.sh
+# The test command's flags: neither undoes the other's build.
+NORVANE_BUILD_TARGET=programs bash scripts/build.sh -DNORVANE_WERROR=ON
 prog="${NORVANE_BUILD_DIR:-build}/Norvane"
 if [ -x "$prog/grant-icmp.sh" ]; then
     # The ICMP helper needs cap_net_raw where unprivileged ping sockets are not allowed.

@@ -3,10 +3,15 @@
 #include "platform/Process.h"
 #include "ui/Events.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QtGlobal>
+#include <utility>
 
 namespace ui
 {
@@ -15,7 +20,26 @@ namespace
 {
 
 QtMessageHandler g_next = nullptr;
+bool g_installed = false;
 bool g_quiet = false;
+QString g_programName;
+// Until the application object stands, the toolkit's notices are held: when it cannot open
+// a display they are its account of why, and the user gets our one line instead.
+std::atomic<bool> g_starting{false};
+struct HeldNotice {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+QList<HeldNotice> g_held;
+std::mutex g_heldLock; // the toolkit may log from its own threads while it starts
+
+void sayNoSession()
+{
+    const QString line =
+        g_programName + QStringLiteral(" a besoin d'une session graphique (DISPLAY ou WAYLAND_DISPLAY).\n");
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+}
 
 // Notices the toolkit prints on every start that tell the user nothing they can act on.
 bool isRoutineNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -34,9 +58,9 @@ bool isRoutineNotice(QtMsgType type, const QMessageLogContext& context, const QS
     return type != QtWarningMsg && context.category && qstrcmp(context.category, "qt.webenginecontext") == 0;
 }
 
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void pass(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (isRoutineNotice(type, context, message))
+    if (g_quiet && isRoutineNotice(type, context, message))
         return;
     if (g_next) {
         g_next(type, context, message);
@@ -44,6 +68,23 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     }
     const QString line = qFormatLogMessage(type, context, message) + u'\n';
     std::fputs(line.toLocal8Bit().constData(), stderr);
+}
+
+void startHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_starting && type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        // No platform could open a window (a stale display, a chosen platform without its
+        // server): the toolkit would abort here.
+        sayNoSession();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    if (g_starting && type != QtFatalMsg) {
+        const std::lock_guard lock(g_heldLock);
+        g_held.append({type, QByteArray(context.category ? context.category : ""), message});
+        return;
+    }
+    pass(type, context, message);
 }
 
 // A display (X11 or Wayland) or a platform the user chose.
@@ -59,22 +100,38 @@ bool hasGraphicalSession()
 
 bool prepareProgram(const QString& programName)
 {
+    g_programName = programName;
     if (!hasGraphicalSession()) {
-        const QString line =
-            programName + QStringLiteral(" a besoin d'une session graphique (DISPLAY ou WAYLAND_DISPLAY).\n");
-        std::fputs(line.toLocal8Bit().constData(), stderr);
+        sayNoSession();
         return false;
     }
+    // A Wayland session alone: the toolkit would look for an X display first.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
     // Users who set their own rules see everything they asked for.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES") && !g_quiet) {
-        g_quiet = true;
-        g_next = qInstallMessageHandler(quietHandler);
+    g_quiet = qEnvironmentVariableIsEmpty("QT_LOGGING_RULES");
+    g_starting = true;
+    if (!g_installed) {
+        g_installed = true;
+        g_next = qInstallMessageHandler(startHandler);
     }
     return true;
 }
 
 void endWithTheApplication(QCoreApplication& app)
 {
+    // The display is open: what the toolkit said on the way is shown as it would have been.
+    QList<HeldNotice> held;
+    {
+        const std::lock_guard lock(g_heldLock);
+        g_starting = false;
+        held = std::exchange(g_held, {});
+    }
+    for (const HeldNotice& n : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         n.category.isEmpty() ? nullptr : n.category.constData());
+        pass(n.type, context, n.message);
+    }
     // Connected before anything else can be: the toolkit's own clean-ups tied to the same
     // signal (the host-lookup pool waits for its threads there) come after this one.
     QObject::connect(&app, &QObject::destroyed, [] { platform::endProcessNow(exitCode()); });

@@ -11,6 +11,7 @@
 #include "Norvane/Frmintro6.h"
 #include "Norvane/frmMain.h"
 #include "Norvane/FrmSplash.h"
+#include "support/BuildFolders.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/TextBox.h"
@@ -44,7 +45,7 @@ void TestMonitorFirstUse::wizardThenMainWindow()
     Fixture fx;
     // The settings file as it ships: first use.
     QFile::remove(fx.path(QStringLiteral("config.ini")));
-    QVERIFY(QFile::copy(qEnvironmentVariable("NORVANE_SOURCE_DIR") + QStringLiteral("/dist/config.ini"),
+    QVERIFY(QFile::copy(testsupport::sourceFolder() + QStringLiteral("/dist/config.ini"),
                         fx.path(QStringLiteral("config.ini"))));
     QFile::setPermissions(fx.path(QStringLiteral("config.ini")), QFile::ReadOwner | QFile::WriteOwner);
     fx.writeCompanions();

@@ -1,11 +1,11 @@
-// The built "Norvane.exe" from a temporary program folder, on a remote screen of its own,
-// clicked and typed at as a user would: its files, the web site's log on loopback and the
-// screen are all the test sees.
+// The built "Norvane.exe" from a temporary program folder, on a display of the test's own
+// (Xvfb, no window manager), clicked and typed at as a user would: its files, the web site's
+// log on loopback and the screen are all the test sees.
 #include "platform/ProfileString.h"
-#include "support/FreePort.h"
+#include "support/EchoAllowed.h"
 #include "support/NginxPeer.h"
-#include "support/RemoteScreen.h"
 #include "support/TempProgramFolder.h"
+#include "support/XDisplay.h"
 
 #include <memory>
 #include <optional>
@@ -101,7 +101,9 @@ private:
     std::unique_ptr<testsupport::NginxPeer> m_nginx;
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<QProcess> m_monitor;
-    std::unique_ptr<testsupport::RemoteScreen> m_screen;
+    std::unique_ptr<testsupport::XDisplay> m_screen;
+    // Why this process cannot send an echo here; empty when it can.
+    QString m_noEcho;
     QString m_ini;
     QPoint m_main;
 };
@@ -112,6 +114,11 @@ void TestMonitorScreen::initTestCase()
     m_nginx->addServerConfig(
         u"location = /ip_check.php { default_type text/plain; return 200 \"$remote_addr\"; }"_s);
     NORVANE_START_PEER(*m_nginx);
+    if (!testsupport::XDisplay::isInstalled())
+        QSKIP("Xvfb and the X tools are not installed (scripts/install-deps.sh installs them)");
+    // The copied helper carries no capability: the monitor's echoes need a ping socket or
+    // root's raw socket.
+    m_noEcho = testsupport::echoUnavailableReason();
 }
 
 // Starts the copied monitor on a screen of its own and connects to that screen.
@@ -125,9 +132,10 @@ bool TestMonitorScreen::start(testsupport::TempProgramFolder& folder)
         return false;
 
     m_runtime = std::make_unique<QTemporaryDir>();
-    const quint16 port = testsupport::freeLoopbackPort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"vnc:size=800x600:port=%1"_s.arg(port));
+    m_screen = std::make_unique<testsupport::XDisplay>();
+    if (!m_screen->start(false))
+        return false;
+    QProcessEnvironment env = m_screen->environment();
     env.insert(u"NORVANE_SITE_HOST"_s, u"127.0.0.1:%1"_s.arg(m_nginx->port()));
     env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime->path());
     env.insert(u"LC_ALL"_s, u"fr_FR.UTF-8"_s);
@@ -138,21 +146,18 @@ bool TestMonitorScreen::start(testsupport::TempProgramFolder& folder)
     m_monitor->start(folder.filePath(u"Norvane.exe"_s), {});
     if (!m_monitor->waitForStarted())
         return false;
-    m_screen = std::make_unique<testsupport::RemoteScreen>();
-    if (!m_screen->connectTo(port) || m_screen->width() != 800)
-        return false;
     m_main = m_screen->centredTopLeft(kMainSize);
     return true;
 }
 
 void TestMonitorScreen::stop()
 {
-    m_screen.reset();
     if (m_monitor && m_monitor->state() != QProcess::NotRunning) {
         m_monitor->kill();
         m_monitor->waitForFinished();
     }
     m_monitor.reset();
+    m_screen.reset();
     m_runtime.reset();
 }
 
@@ -174,7 +179,7 @@ void TestMonitorScreen::picture(const QString& name)
     if (out.isEmpty() || !m_screen)
         return;
     QDir().mkpath(out);
-    m_screen->grab().save(out + u"/monitor-screen-"_s + name + u".png"_s);
+    m_screen->screen().save(out + u"/monitor-screen-"_s + name + u".png"_s);
 }
 
 // A wizard page, alone on the screen: the screen shows a window of that size at its centre,
@@ -186,7 +191,7 @@ QImage TestMonitorScreen::waitForPage(QSize size, const QImage& before)
     t.start();
     QImage last;
     while (t.elapsed() < 10000) {
-        const QImage now = m_screen->grab();
+        const QImage now = m_screen->screen();
         if (now.isNull())
             return {};
         const QImage part = now.copy(r);
@@ -201,17 +206,20 @@ QImage TestMonitorScreen::waitForPage(QSize size, const QImage& before)
 }
 
 // The main window is up once its load has asked the web site for the public address and
-// its graph shows pings.
+// its graph shows pings; where no echo can be sent, once it covers its place.
 bool TestMonitorScreen::waitForMainWindow()
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000) {
         if (m_nginx->accessLog().contains(u"GET /ip_check.php"_s)) {
-            const QImage now = m_screen->grab();
+            const QImage now = m_screen->screen();
             if (now.isNull())
                 return false;
-            if (graphHasPings(now.copy(QRect(m_main + QPoint(118, 74), QSize(350, 161)))))
+            const QRect place(m_main, kMainSize);
+            if (m_noEcho.isEmpty() ? graphHasPings(now.copy(QRect(m_main + QPoint(118, 74), QSize(350, 161))))
+                                   : !isBlack(now, place.topLeft() + QPoint(1, 1)) &&
+                                         !isBlack(now, place.bottomRight() - QPoint(1, 1)))
                 return true;
         }
         QTest::qWait(100);
@@ -239,9 +247,9 @@ bool TestMonitorScreen::waitForBand(QPoint p, bool shown)
 bool TestMonitorScreen::graphMoves(int ms)
 {
     const QRect graph(m_main + QPoint(118, 74), QSize(350, 161));
-    const QImage before = m_screen->grab().copy(graph);
+    const QImage before = m_screen->screen().copy(graph);
     QTest::qWait(ms);
-    return m_screen->grab().copy(graph) != before;
+    return m_screen->screen().copy(graph) != before;
 }
 
 void TestMonitorScreen::firstUseThroughTheWizard()
@@ -273,15 +281,15 @@ void TestMonitorScreen::firstUseThroughTheWizard()
     QVERIFY2(!shown.isNull(), "the address page did not show");
     m_screen->type(u"127.0.0.1"_s);
     picture(u"address"_s);
-    m_screen->pressKey(testsupport::RemoteScreen::Return);
+    m_screen->pressKey(u"Return"_s);
     QTRY_COMPARE_WITH_TIMEOUT(ini(u"Ping"_s, u"Adresse"_s), u"127.0.0.1"_s, 10000);
 
     // Connection type: the list has the focus; a mistyped letter is taken back.
     shown = waitForPage(kPageSize, shown);
     QVERIFY2(!shown.isNull(), "the connection page did not show");
     m_screen->type(u"ADSL 2048 KX"_s);
-    m_screen->pressKey(testsupport::RemoteScreen::BackSpace);
-    m_screen->pressKey(testsupport::RemoteScreen::Return);
+    m_screen->pressKey(u"BackSpace"_s);
+    m_screen->pressKey(u"Return"_s);
     QTRY_COMPARE_WITH_TIMEOUT(ini(u"Download"_s, u"Connexion"_s), u"ADSL 2048 K"_s, 10000);
 
     // Fixed address: "Non".
@@ -299,6 +307,8 @@ void TestMonitorScreen::firstUseThroughTheWizard()
     QTRY_COMPARE_WITH_TIMEOUT(ini(u"General"_s, u"Startup"_s), u"1"_s, 10000);
 
     // The start-up steps again, then the main window pinging the address entered.
+    if (!m_noEcho.isEmpty())
+        qInfo("The main window's pings are not checked: %s", qPrintable(m_noEcho));
     QVERIFY2(waitForMainWindow(), "the main window did not show pings");
     picture(u"main"_s);
     QVERIFY(!folder.readFile(u"pc.dat"_s).size()); // written at quit
@@ -325,6 +335,9 @@ void TestMonitorScreen::firstUseThroughTheWizard()
 
 void TestMonitorScreen::mainWindowCommands()
 {
+    // The graph's moves are what shows its commands at work: they need echoes.
+    if (!m_noEcho.isEmpty())
+        QSKIP(qPrintable(m_noEcho));
     testsupport::TempProgramFolder folder(false);
     QVERIFY(folder.isValid());
     m_ini = folder.filePath(u"config.ini"_s);

@@ -1,11 +1,13 @@
 // How the built programs start and end. Closed by the user, each ends as soon as its last
 // window has gone, even while a name lookup is still held by the system's resolver (a resolver
 // of the test's own namespace that never answers), and a new start right after meets no copy
-// still running. Started with no graphical session at all, each says so in one line and ends
-// with 1, and the run command says so before it builds anything. Started normally, none of
-// them prints anything on the terminal.
+// still running. Started where no window can be opened (no session at all, a stale display,
+// a chosen platform without its server), each says so in one line and ends with 1, and the
+// run command says so before it builds anything. Started normally, none of them prints anything on the
+// terminal.
 #include "ping/TestNetwork.h"
 #include "platform/ProfileString.h"
+#include "support/BuildFolders.h"
 #include "support/FreePort.h"
 #include "support/TempProgramFolder.h"
 #include "support/XDisplay.h"
@@ -247,17 +249,43 @@ void TstProgramLife::withoutGraphicalSession_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("name");
-    QTest::newRow("monitor") << u"Norvane.exe"_s << u"Norvane"_s;
-    QTest::newRow("kestrim") << u"kestrim.exe"_s << u"kestrim"_s;
-    QTest::newRow("pallox") << u"pallox.exe"_s << u"pallox"_s;
-    QTest::newRow("updater") << u"Update.exe"_s << u"Update"_s;
-    QTest::newRow("news viewer") << u"ombrel.exe"_s << u"ombrel"_s;
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    // An X display number that no server of this machine holds.
+    int stale = 917;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(stale)) ||
+           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(stale)))
+        ++stale;
+    const struct {
+        const char* row;
+        QString variable;
+        QString value;
+    } sessions[] = {
+        {"no session", QString(), QString()},
+        {"stale DISPLAY", u"DISPLAY"_s, u":%1"_s.arg(stale)},
+        {"X platform chosen without display", u"QT_QPA_PLATFORM"_s, u"xcb"_s},
+        {"WAYLAND_DISPLAY naming no socket", u"WAYLAND_DISPLAY"_s, u"norvane-no-such-wayland-socket"_s},
+    };
+    const struct {
+        const char* row;
+        QString program;
+        QString name;
+    } programs[] = {
+        {"monitor", u"Norvane.exe"_s, u"Norvane"_s},   {"kestrim", u"kestrim.exe"_s, u"kestrim"_s},
+        {"pallox", u"pallox.exe"_s, u"pallox"_s},      {"updater", u"Update.exe"_s, u"Update"_s},
+        {"news viewer", u"ombrel.exe"_s, u"ombrel"_s},
+    };
+    for (const auto& p : programs)
+        for (const auto& s : sessions)
+            QTest::addRow("%s, %s", p.row, s.row) << p.program << p.name << s.variable << s.value;
 }
 
 void TstProgramLife::withoutGraphicalSession()
 {
     QFETCH(QString, program);
     QFETCH(QString, name);
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
     testsupport::TempProgramFolder folder(false);
     QVERIFY(folder.isValid());
     QVERIFY(folder.copyProgram(program));
@@ -265,6 +293,8 @@ void TstProgramLife::withoutGraphicalSession()
     QProcessEnvironment env = withoutSession();
     env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
     env.remove(u"NORVANE_PROGRAM_DIR"_s);
+    if (!variable.isEmpty())
+        env.insert(variable, value);
     p.setProcessEnvironment(env);
     p.start(folder.filePath(program), {});
     QVERIFY(p.waitForFinished(30000));
@@ -277,7 +307,7 @@ void TstProgramLife::withoutGraphicalSession()
 
 void TstProgramLife::runCommandWithoutGraphicalSession()
 {
-    const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
+    const QString source = testsupport::sourceFolder();
     QVERIFY(QFile::exists(source + u"/scripts/run.sh"_s));
     QTemporaryDir work;
     QVERIFY(work.isValid());

@@ -8,9 +8,9 @@
 #include "platform/ProfileString.h"
 #include "support/FreePort.h"
 #include "support/NginxPeer.h"
-#include "support/RemoteScreen.h"
 #include "support/TempProgramFolder.h"
 #include "support/TinyproxyPeer.h"
+#include "support/XDisplay.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/Events.h"
@@ -183,9 +183,13 @@ void TstE2e::pageErreur()
     qunsetenv("NORVANE_DL_HOST");
 }
 
-// The built program, clicked as a user would through a remote framebuffer on loopback.
+// The built program, clicked as a user would on a display of the test's own.
 void TstE2e::programmeConstruit()
 {
+    if (!testsupport::XDisplay::isInstalled())
+        QSKIP("Xvfb and the X tools are not installed (scripts/install-deps.sh installs them)");
+    testsupport::XDisplay ecran;
+    QVERIFY(ecran.start(false));
     testsupport::TempProgramFolder dossier;
     QVERIFY(dossier.copyProgram(u"kestrim.exe"_s));
     QVERIFY(dossier.writeFile(u"Norvane.exe"_s, "x"));
@@ -193,29 +197,25 @@ void TstE2e::programmeConstruit()
     platform::writePrivateProfileString(u"Download"_s, u"Help"_s, u"0"_s, ini);
     platform::writePrivateProfileString(u"Download"_s, u"Connexion"_s, u"ADSL 8192 K"_s, ini);
     QTemporaryDir runtime;
-    const quint16 port = testsupport::freeLoopbackPort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ecran.environment();
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"vnc:size=800x600:port=%1"_s.arg(port));
     env.insert(u"NORVANE_DL_HOST"_s, u"127.0.0.1:%1"_s.arg(m_nginx->port()));
     env.insert(u"LC_ALL"_s, u"fr_FR.UTF-8"_s);
     QProcess kestrim;
     kestrim.setProcessEnvironment(env);
     kestrim.start(dossier.filePath(u"kestrim.exe"_s), {});
     QVERIFY(kestrim.waitForStarted());
-    testsupport::RemoteScreen vnc;
-    QVERIFY2(vnc.connectTo(port), "the program's screen did not answer");
-    QCOMPARE(vnc.width(), 800);
     // The window opens centred, with no frame on this screen; the start button is at
     // (24, 246) in it, 85 x 54.
-    const QPoint lancer = vnc.centredTopLeft(QSize(434, 316)) + QPoint(24 + 42, 246 + 27);
+    QVERIFY2(ecran.waitForWindow(kestrim.processId(), u"."_s), "the window did not show");
+    const QPoint lancer = ecran.centredTopLeft(QSize(434, 316)) + QPoint(24 + 42, 246 + 27);
     const QString sortie = dossier.filePath(u"test/dl/8192.rnd.html"_s);
     const QByteArray attendu = m_fichiers.value(u"8192.rnd"_s);
     QStringList moyennes;
     for (int essai = 0; essai < 2; ++essai) {
         const QDateTime avant = QFileInfo(ini).lastModified();
         QTest::qWait(1100); // file times may count whole seconds
-        vnc.click(lancer.x(), lancer.y());
+        ecran.click(lancer);
         // The results are written on the tick after the last byte: wait for a settings
         // write later than the file, then for the writes to settle.
         QTRY_VERIFY_WITH_TIMEOUT(

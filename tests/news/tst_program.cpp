@@ -2,6 +2,7 @@
 // moved and closed with real pointer events: the X server's window places, the screen and
 // the process's end are all the test sees.
 #include "NewsTestKit.h"
+#include "support/BuildFolders.h"
 #include "support/XDisplay.h"
 
 #include <memory>
@@ -107,7 +108,7 @@ QProcess* TestNewsProgram::startViewer(const QString& siteHost, std::vector<std:
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     viewer->setProcessEnvironment(env);
     viewer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    viewer->start(qEnvironmentVariable("NORVANE_PROGRAM_DIR") + QStringLiteral("/ombrel.exe"), {});
+    viewer->start(testsupport::builtProgramFolder() + QStringLiteral("/ombrel.exe"), {});
     if (!viewer->waitForStarted())
         return nullptr;
     into.push_back(std::move(viewer));

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <QScreen>
+#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -31,6 +32,7 @@ private slots:
     void titleLabel();
     void asksForTheNewsPageAndShowsIt();
     void unreachableSiteLeavesTheWindowOpen();
+    void unreachableSiteShowsAFrenchMessageThatFits_data();
     void unreachableSiteShowsAFrenchMessageThatFits();
     void fermerEndsTheWindow();
 
@@ -183,10 +185,26 @@ void TestNewsWindow::unreachableSiteLeavesTheWindowOpen()
     QTRY_COMPARE_WITH_TIMEOUT(m_win->WebBrowser1->url(), QUrl(FrmMain::newsAddress()), 10000);
 }
 
+void TestNewsWindow::unreachableSiteShowsAFrenchMessageThatFits_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("closed port") << false;
+    // Accepts the connection and never answers: the window's own time limit ends the wait.
+    QTest::newRow("server that never answers") << true;
+}
+
 void TestNewsWindow::unreachableSiteShowsAFrenchMessageThatFits()
 {
-    EnvSetting site("NORVANE_SITE_HOST", testsupport::closedLoopbackHost());
+    QFETCH(bool, silent);
+    QTcpServer silentServer;
+    QString host = testsupport::closedLoopbackHost();
+    if (silent) {
+        QVERIFY(silentServer.listen(QHostAddress::LocalHost));
+        host = QStringLiteral("127.0.0.1:%1").arg(silentServer.serverPort());
+    }
+    EnvSetting site("NORVANE_SITE_HOST", host);
     m_win = std::make_unique<FrmMain>();
+    m_win->pageTimeLimit = std::chrono::milliseconds(1500);
     m_win->load();
     m_win->show();
     QWebEnginePage* page = m_win->WebBrowser1->page();
@@ -224,7 +242,8 @@ void TestNewsWindow::unreachableSiteShowsAFrenchMessageThatFits()
         }(),
         10000);
     if (const QString out = qEnvironmentVariable("NORVANE_TEST_OUTPUT"); !out.isEmpty() && QDir().mkpath(out))
-        shot.save(out + QStringLiteral("/news-unavailable.png"));
+        shot.save(out + QStringLiteral("/news-unavailable-%1.png")
+                            .arg(silent ? QStringLiteral("silent") : QStringLiteral("closed")));
     for (const QPoint p :
          {view.topLeft() + QPoint(2, 2), view.bottomRight() - QPoint(2, 2),
           QPoint(view.right() - 2, view.top() + 2), QPoint(view.left() + 2, view.bottom() - 2)})

@@ -1,9 +1,12 @@
 #include "EchoPaths.h"
 
 #include "platform/IcmpHelper.h"
+#include "support/EchoAllowed.h"
 
 #include <netinet/in.h>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
 #include <QTest>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,29 +22,42 @@ platform::EchoPath echoPath(const QString& name)
     return platform::EchoPath::Automatic;
 }
 
-static QString socketUnavailable(int type, const char* what)
+// Asks the helper itself: it says "ready" when it may send, "denied <errno>" when not.
+static QString helperUnavailable()
 {
-    const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-    if (fd < 0)
-        return QString::fromLatin1(what);
-    ::close(fd);
-    return {};
+    const QString helper = platform::IcmpHelper::helperPath();
+    if (!QFileInfo(helper).isExecutable())
+        return QStringLiteral("the ICMP helper is not built: ") + helper;
+    QProcess p;
+    p.start(helper, {});
+    QByteArray first;
+    while (!first.contains('\n') && p.waitForReadyRead(5000))
+        first += p.readAllStandardOutput();
+    p.kill();
+    p.waitForFinished();
+    if (first.startsWith("ready"))
+        return {};
+    return QStringLiteral("the ICMP helper may not send here (%1: no cap_net_raw, and no root)")
+        .arg(QString::fromLatin1(first.trimmed()));
 }
 
 QString echoPathUnavailable(const QString& name)
 {
     if (name == u"ping")
-        return socketUnavailable(SOCK_DGRAM, "net.ipv4.ping_group_range does not allow ping sockets here");
+        return testsupport::icmpSocketUnavailable(SOCK_DGRAM);
     if (name == u"raw")
-        return socketUnavailable(SOCK_RAW, "no raw socket: this process lacks CAP_NET_RAW");
-    if (name == u"helper") {
-        if (!QFileInfo(platform::IcmpHelper::helperPath()).isExecutable())
-            return QStringLiteral("the ICMP helper is not built: ") + platform::IcmpHelper::helperPath();
-        // Run as root it sends without the file capability; otherwise it needs it.
-        if (geteuid() != 0)
-            return QStringLiteral("the helper's capability cannot be checked without root");
+        return testsupport::icmpSocketUnavailable(SOCK_RAW);
+    if (name == u"helper")
+        return helperUnavailable();
+    // The automatic choice: any of the three.
+    QStringList why;
+    for (const QString& path : {QStringLiteral("ping"), QStringLiteral("raw"), QStringLiteral("helper")}) {
+        const QString reason = echoPathUnavailable(path);
+        if (reason.isEmpty())
+            return {};
+        why << reason;
     }
-    return {};
+    return QStringLiteral("no echo can be sent here: ") + why.join(QStringLiteral("; "));
 }
 
 void addEchoPathRows()

@@ -5,7 +5,8 @@
 
 // The ways out an echo test can force, by the names NORVANE_ICMP_PATH takes.
 platform::EchoPath echoPath(const QString& name);
-// Why the path cannot be used by this process here; empty when it can.
+// Why the path cannot be used by this process here; empty when it can. An empty name asks
+// about the automatic choice, which may take any of them.
 QString echoPathUnavailable(const QString& name);
 // One data row per forced way out ("ping", "raw", "helper") in a column "path".
 void addEchoPathRows();

@@ -192,6 +192,8 @@ void TestEcho::sentRequest()
     QFETCH(QString, result);
     QFETCH(QStringList, requests);
     ENTER_NAMESPACE(m_client);
+    // The echo goes out the way mPing chooses.
+    SKIP_IF(echoPathUnavailable(QString()));
     QVERIFY2(m_responder.start(*m_net, m_host, QStringLiteral("reply")), qPrintable(m_responder.error()));
 
     mPing::SetPingTarget(kHost);

@@ -4,6 +4,7 @@
 #include "EchoPaths.h"
 #include "Norvane/mPing.h"
 #include "platform/IcmpHelper.h"
+#include "support/BuildFolders.h"
 #include "TestNetwork.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ QByteArray readLine(QProcess& p)
 
 QString folderFile(const QString& name)
 {
-    return QDir(qEnvironmentVariable("NORVANE_PROGRAM_DIR")).filePath(name);
+    return QDir(testsupport::builtProgramFolder()).filePath(name);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/TempProgramFolder.h"
 
+#include "support/BuildFolders.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -9,14 +10,13 @@
 namespace testsupport
 {
 
-TempProgramFolder::TempProgramFolder(bool setEnvironment)
-    : m_builtFolder(qEnvironmentVariable("NORVANE_PROGRAM_DIR"))
+TempProgramFolder::TempProgramFolder(bool setEnvironment) : m_builtFolder(builtProgramFolder())
 {
     if (!m_dir.isValid())
         return;
     m_valid = QDir(m_dir.path()).mkpath(QStringLiteral("test/dl"));
 
-    const QString source = qEnvironmentVariable("NORVANE_SOURCE_DIR");
+    const QString source = sourceFolder();
     if (!source.isEmpty()) {
         const QDir dist(source + QStringLiteral("/dist"));
         const QStringList files = dist.entryList(QDir::Files | QDir::Hidden);
@@ -54,15 +54,24 @@ QString TempProgramFolder::filePath(const QString& name) const
     return m_dir.filePath(name);
 }
 
-bool TempProgramFolder::linkProgram(const QString& fileName)
+QString TempProgramFolder::builtProgram(const QString& fileName) const
 {
     const QString built = m_builtFolder + u'/' + fileName;
+    if (!QFileInfo::exists(built))
+        qWarning("%s is not in %s: build it first (cmake --build with its target, or the whole build)",
+                 qPrintable(fileName), qPrintable(m_builtFolder));
+    return built;
+}
+
+bool TempProgramFolder::linkProgram(const QString& fileName)
+{
+    const QString built = builtProgram(fileName);
     return QFileInfo::exists(built) && QFile::link(built, filePath(fileName));
 }
 
 bool TempProgramFolder::copyProgram(const QString& fileName)
 {
-    const QString built = m_builtFolder + u'/' + fileName;
+    const QString built = builtProgram(fileName);
     return QFileInfo::exists(built) && QFile::copy(built, filePath(fileName));
 }
 

@@ -24,7 +24,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const; // name may hold '/' for sub-folders
 
-    // A built program ("kestrim.exe") from NORVANE_PROGRAM_DIR as it was at construction.
+    // A built program ("kestrim.exe") from the built program folder (NORVANE_PROGRAM_DIR as it
+    // was at construction, else this build's); a program missing there is named on the log.
     bool linkProgram(const QString& fileName);
     bool copyProgram(const QString& fileName);
 
@@ -36,6 +37,8 @@ public:
     bool removeFile(const QString& name) const;
 
 private:
+    QString builtProgram(const QString& fileName) const;
+
     QTemporaryDir m_dir;
     QString m_builtFolder;
     QByteArray m_previousEnv;

@@ -2,9 +2,11 @@
 // A display of the test's own (Xvfb, on a display number it picks itself), with or without
 // a window manager, and what a person does there: pointer and keys through xdotool, window
 // places through xwininfo, the screen through import.
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSize>
 #include <QStandardPaths>
@@ -32,6 +34,7 @@ public:
     // Starts the server and, if asked, openbox; false when either fails.
     bool start(bool windowManager, QSize screen = QSize(800, 600))
     {
+        m_size = screen;
         m_server.setProgram(QStringLiteral("Xvfb"));
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                QStringLiteral("0"),
@@ -77,6 +80,13 @@ public:
     }
 
     QString name() const { return m_name; } // ":N"
+    QSize size() const { return m_size; }
+    // Where a window of the given client size lands when the program centres it, with no
+    // window manager to add a frame.
+    QPoint centredTopLeft(QSize window) const
+    {
+        return QRect(QPoint(0, 0), m_size).center() - QPoint(window.width() / 2, window.height() / 2);
+    }
     // The X server's process id (0 before start()), to read what the server spends.
     qint64 serverPid() const { return m_server.processId(); }
 
@@ -132,6 +142,12 @@ public:
                                             : QPoint(-10000, -10000);
     }
 
+    QColor pixel(QPoint p) const
+    {
+        const QImage now = screen();
+        return now.isNull() ? QColor() : now.pixelColor(p);
+    }
+
     QImage screen() const
     {
         return QImage::fromData(
@@ -151,6 +167,13 @@ public:
     void key(const QString& name, bool down) const
     {
         xdotool({down ? QStringLiteral("keydown") : QStringLiteral("keyup"), name});
+    }
+    // One key pressed and released, by its X name ("Return", "BackSpace").
+    void pressKey(const QString& name) const { xdotool({QStringLiteral("key"), name}); }
+    // Text typed into the window that has the keyboard.
+    void type(const QString& text) const
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
     }
 
     // Moves the pointer from `from` to `to` in small steps, paced as a hand moves it.
@@ -176,6 +199,7 @@ private:
     QProcess m_server;
     QProcess m_wm;
     QString m_name;
+    QSize m_size;
 };
 
 } // namespace testsupport

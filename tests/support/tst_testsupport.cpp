@@ -51,6 +51,29 @@ private slots:
         QCOMPARE(qgetenv("NORVANE_PROGRAM_DIR"), before);
     }
 
+    // Run by hand, without the folders CTest names: the build's own are found.
+    void programFolderWithoutCTestEnvironment()
+    {
+        const QByteArray programs = qgetenv("NORVANE_PROGRAM_DIR");
+        const QByteArray sources = qgetenv("NORVANE_SOURCE_DIR");
+        qunsetenv("NORVANE_PROGRAM_DIR");
+        qunsetenv("NORVANE_SOURCE_DIR");
+        bool copied = false;
+        QByteArray config;
+        QByteArray updateCfg;
+        {
+            TempProgramFolder folder(false);
+            copied = folder.copyProgram(QStringLiteral("kestrim.exe"));
+            config = folder.readFile(QStringLiteral("config.ini"));
+            updateCfg = folder.readFile(QStringLiteral("update.cfg"));
+        }
+        qputenv("NORVANE_PROGRAM_DIR", programs);
+        qputenv("NORVANE_SOURCE_DIR", sources);
+        QVERIFY(copied);
+        QVERIFY(config.startsWith("[General]\r\n"));
+        QVERIFY(!updateCfg.isEmpty());
+    }
+
     void nginxServesRootAndExtraLocations()
     {
         NginxPeer nginx;

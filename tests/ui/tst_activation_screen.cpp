@@ -1,13 +1,19 @@
 // Activations on a platform that delivers them while another window is being shown (Qt's
 // framebuffer screens flush pending window events inside setVisible). A handler that waits,
 // as the monitor's ping cycle does, must not hold that other window half shown.
-#include "support/FreePort.h"
+//
+// The framebuffer screen is Qt's VNC one, whose server listens on every interface: the test
+// runs in a network namespace of its own, with no interface up, where nothing can reach it.
 #include "ui/Events.h"
 #include "ui/Form.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <QApplication>
 #include <QStringList>
 #include <QtTest>
+#include <sched.h>
 
 namespace
 {
@@ -68,10 +74,15 @@ void TestActivationScreen::waitingActivateDoesNotHoldAWindowBeingShown()
 
 int main(int argc, char** argv)
 {
-    // A framebuffer screen of our own, on loopback only in practice: nothing connects to it.
-    const QByteArray platform =
-        "vnc:size=640x480:port=" + QByteArray::number(testsupport::freeLoopbackPort());
-    qputenv("QT_QPA_PLATFORM", platform);
+    // Still one thread here, as a new user namespace requires; root needs none.
+    const bool alone = ::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+    if (!alone) {
+        std::printf("SKIP: no network namespace of its own here (%s): the screen's server would be "
+                    "reachable from the network\n",
+                    std::strerror(errno));
+        return 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "vnc:size=640x480");
     QApplication app(argc, argv);
     TestActivationScreen test;
     return QTest::qExec(&test, argc, argv);

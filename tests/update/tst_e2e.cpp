@@ -1,6 +1,6 @@
 // The built "Update.exe" from a temporary program folder against nginx on loopback, started
-// as the monitor starts it and driven through a remote framebuffer as a user would.
-#include "support/RemoteScreen.h"
+// as the monitor starts it and driven on a display of the test's own as a user would.
+#include "support/XDisplay.h"
 #include "UpdateTestKit.h"
 
 #include "support/FreePort.h"
@@ -50,42 +50,43 @@ void TstE2e::miseAJour()
     QVERIFY(dossier.writeFile(u"update.cfg"_s, script({u"ADR "_s + url + u"/update.inf"_s,
                                                        u"LOC \\version.txt"_s, u"TIT Norvane"_s})));
 
+    if (!testsupport::XDisplay::isInstalled())
+        QSKIP("Xvfb and the X tools are not installed (scripts/install-deps.sh installs them)");
+    testsupport::XDisplay affichage;
+    QVERIFY(affichage.start(false));
     QTemporaryDir runtime;
-    const quint16 port = testsupport::freeLoopbackPort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = affichage.environment();
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"vnc:size=800x600:port=%1"_s.arg(port));
     env.remove(u"NORVANE_PROGRAM_DIR"_s); // it finds its folder by its own place
     QProcess programme;
     programme.setProcessEnvironment(env);
     programme.setWorkingDirectory(QDir::tempPath());
     programme.start(dossier.filePath(u"Update.exe"_s), {});
     QVERIFY(programme.waitForStarted());
-    testsupport::RemoteScreen vnc;
-    QVERIFY2(vnc.connectTo(port), "the program's screen did not answer");
 
-    const QPoint coin = vnc.centredTopLeft(QSize(518, 345));
+    const QPoint coin = affichage.centredTopLeft(QSize(518, 345));
     const QRect label3(coin + QPoint(240, 32), QSize(257, 17)),
         label4(coin + QPoint(240, 63), QSize(257, 17));
     // The window shows once the first check has read both versions.
     QImage ecran;
-    QTRY_VERIFY_WITH_TIMEOUT((ecran = vnc.grab()).pixelColor(coin + QPoint(2, 340)) != QColor(Qt::black) &&
+    QTRY_VERIFY_WITH_TIMEOUT((ecran = affichage.screen()).pixelColor(coin + QPoint(2, 340)) !=
+                                     QColor(Qt::black) &&
                                  ecran.copy(label3) != ecran.copy(label4),
                              20000);
     ecran.save(QDir(qEnvironmentVariable("NORVANE_TEST_OUTPUT")).filePath(u"update-e2e-avant.png"_s));
 
-    vnc.click(coin + QPoint(132 + 42, 281 + 28));
+    affichage.click(coin + QPoint(132 + 42, 281 + 28));
     // The description box, then the question: Enter answers OK, then Yes.
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(dossier.filePath(u"extra/extra.bin"_s)) && t.elapsed() < 30000) {
         QTest::qWait(700);
-        vnc.pressKey(testsupport::RemoteScreen::Return);
+        affichage.pressKey(u"Return"_s);
     }
     QTRY_COMPARE_WITH_TIMEOUT(dossier.readFile(u"version.txt"_s), "VER 0.12.0\r\n"_ba, 20000);
     QCOMPARE(dossier.readFile(u"extra/extra.bin"_s), charge);
     // Both labels now show the same version, the new one.
-    QTRY_VERIFY_WITH_TIMEOUT((ecran = vnc.grab()).copy(label3) == ecran.copy(label4), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((ecran = affichage.screen()).copy(label3) == ecran.copy(label4), 20000);
     QTRY_VERIFY(!QFileInfo::exists(dossier.filePath(u"Script.qsx"_s)));
     QTRY_VERIFY(!QFileInfo::exists(dossier.filePath(u"version.txt.tmp"_s)));
     QCOMPARE(programme.state(), QProcess::Running);
