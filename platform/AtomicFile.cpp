@@ -233,7 +233,8 @@ void removeLeftovers(const QString& targetPath)
 }
 
 // A temporary beside the target, locked by this writer until it closes it. Under the lock the
-// known name, where a link planted is removed, never followed; else a fresh name.
+// known name, where a link planted is removed, never followed; else a fresh name drawn from the
+// system, so that forked writers never draw the same ones.
 int createTemporary(bool locked, const QString& targetPath, QByteArray& tmp)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -243,7 +244,7 @@ int createTemporary(bool locked, const QString& targetPath, QByteArray& tmp)
             if (::unlink(tmp.constData()) != 0 && errno != ENOENT)
                 return -1;
         } else {
-            const QString unique = QStringLiteral(".%1.tmp").arg(uint(QRandomGenerator::global()->generate()),
+            const QString unique = QStringLiteral(".%1.tmp").arg(uint(QRandomGenerator::system()->generate()),
                                                                  8, 16, QChar(u'0'));
             tmp = QFile::encodeName(sidePath(targetPath, unique));
         }
