@@ -368,7 +368,7 @@ bool updateFile(const QString& path, const FileChange& change)
             return false;
         const qsizetype half = content->size() / 2;
         bool ok = writeAll(out.get(), content->constData(), half);
-        if (ok && g_replaceHook)
+        if (ok && g_replaceHook && round == 0)
             g_replaceHook();
         ok = ok && writeAll(out.get(), content->constData() + half, content->size() - half);
         if (ok && exists) {

@@ -43,8 +43,8 @@ using FileChange = std::function<std::optional<QByteArray>(const QByteArray* old
 // is left alone. False when the new content could not be put in place.
 bool updateFile(const QString& path, const FileChange& change);
 
-// Test seam: called once the temporary holds half of the new content, so a test can kill
-// or stop the writer there. Null (the default) does nothing.
+// Test seam: called once the first temporary of a write holds half of the new content, so a
+// test can kill or stop the writer there. Null (the default) does nothing.
 void setReplaceFileHook(void (*hook)());
 
 } // namespace platform
