@@ -37,6 +37,11 @@ constexpr Clock::duration kWriteWait = 1500ms;
 constexpr Clock::duration kActionWait = 2000ms;
 constexpr Clock::duration kActionGap = 1000ms;
 
+// Writers that went ahead without the lock still take turns among themselves, on a lock of one
+// byte of the same file that holders of the lock itself never take. Theirs is a short wait,
+// with a budget of its own for the action: they hold it only while they write.
+constexpr Clock::duration kCrowdWait = 250ms;
+
 // A waiter looks at the lock at least this often, and a process lets a little more than that
 // pass between releasing a lock and taking it again, so that a waiter gets its turn in a
 // stream of writes rather than giving up on a lock that changes hands all the time.
@@ -44,35 +49,45 @@ constexpr Clock::duration kPollPause = 2ms;
 constexpr Clock::duration kHandOver = 4ms;
 
 // Rounds of read, change and replace when other writers keep replacing the file meanwhile.
-constexpr int kRounds = 6;
+constexpr int kRounds = 8;
 
 // The wait this process's current action has used up.
 QMutex g_budgetMutex;
 bool g_wrote = false;
 Clock::time_point g_lastWriteEnd;
 Clock::duration g_spent{};
+Clock::duration g_crowdSpent{};
 
-// The wait the next write may spend on the lock, after the hand-over pause.
-Clock::duration waitAllowed()
+struct Waits {
+    Clock::duration lock{};
+    Clock::duration crowd{};
+};
+
+// What the next write may wait for the lock and among the crowd, after the hand-over pause.
+Waits waitsAllowed()
 {
     Clock::time_point lastEnd;
     {
         const QMutexLocker locker(&g_budgetMutex);
         if (!g_wrote)
-            return kWriteWait;
+            return {kWriteWait, kCrowdWait};
         lastEnd = g_lastWriteEnd;
     }
     std::this_thread::sleep_until(lastEnd + kHandOver);
     const QMutexLocker locker(&g_budgetMutex);
-    if (Clock::now() - g_lastWriteEnd > kActionGap)
+    if (Clock::now() - g_lastWriteEnd > kActionGap) {
         g_spent = {};
-    return std::max<Clock::duration>(std::min(kWriteWait, kActionWait - g_spent), {});
+        g_crowdSpent = {};
+    }
+    return {std::max<Clock::duration>(std::min(kWriteWait, kActionWait - g_spent), {}),
+            std::max<Clock::duration>(kCrowdWait - g_crowdSpent, {})};
 }
 
-void writeEnded(Clock::duration waited)
+void writeEnded(const Waits& waited)
 {
     const QMutexLocker locker(&g_budgetMutex);
-    g_spent += waited;
+    g_spent += waited.lock;
+    g_crowdSpent += waited.crowd;
     g_lastWriteEnd = Clock::now();
     g_wrote = true;
 }
@@ -186,21 +201,36 @@ void openLock(const QByteArray& lockPath, const struct stat& folder, LockFile& l
     lock.fd.reset(owned.release());
 }
 
-// Takes the lock within `allowed`; a lock file that is not ours is tried once. `waited` gets
-// the time spent.
-bool takeLock(const LockFile& lock, Clock::duration allowed, Clock::duration& waited)
+bool tryLock(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool tryCrowdLock(int fd)
+{
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// Takes the lock with `attempt` within `allowed`; a lock file that is not ours is tried once.
+// `waited` gets the time spent.
+bool takeLock(const LockFile& lock, bool (*attempt)(int), Clock::duration allowed, Clock::duration& waited)
 {
     if (lock.fd.get() < 0)
         return false;
     const auto start = Clock::now();
     for (;;) {
-        const bool taken = ::flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0;
+        const bool taken = attempt(lock.fd.get());
         const int error = errno;
         const auto now = Clock::now();
         waited = now - start;
         if (taken)
             return true;
-        if ((error != EWOULDBLOCK && error != EINTR) || !lock.ours || waited >= allowed)
+        if ((error != EWOULDBLOCK && error != EAGAIN && error != EACCES && error != EINTR) || !lock.ours ||
+            waited >= allowed)
             return false;
         std::this_thread::sleep_for(std::min(kPollPause, allowed - waited));
     }
@@ -323,11 +353,14 @@ bool updateFile(const QString& path, const FileChange& change)
         return false;
 
     // The data file itself is never locked: each replacement gives it a new inode.
-    Clock::duration waited{};
+    Waits waited;
     const auto account = qScopeGuard([&] { writeEnded(waited); });
     LockFile lock;
     openLock(QFile::encodeName(sidePath(targetPath, QStringLiteral(".lock"))), folder, lock);
-    bool locked = takeLock(lock, waitAllowed(), waited);
+    const Waits allowed = waitsAllowed();
+    bool locked = takeLock(lock, tryLock, allowed.lock, waited.lock);
+    if (!locked)
+        takeLock(lock, tryCrowdLock, allowed.crowd, waited.crowd);
     removeLeftovers(targetPath);
 
     // The version a round builds on, and the file that must stand at the target for its
@@ -335,9 +368,14 @@ bool updateFile(const QString& path, const FileChange& change)
     Descriptor base;
     Descriptor expectedFd;
     for (int round = 0; round < kRounds; ++round) {
-        // Another writer came through: the lock may be free now.
-        if (round > 0 && !locked && lock.fd.get() >= 0)
-            locked = ::flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0;
+        if (round > 0 && !locked) {
+            // Writers without the lock that keep meeting each other draw different pauses,
+            // longer each round, as a crowd at a door does. One may have left the lock free.
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(QRandomGenerator::system()->bounded(1000, 4000) * round));
+            if (lock.fd.get() >= 0)
+                locked = ::flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0;
+        }
         int openError = 0;
         if (expectedFd.get() < 0) {
             base.reset(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -20,7 +20,9 @@ namespace platform
 // each other within a second in one process, as one action of the user makes them. The write
 // then goes ahead without the lock and still loses nobody's change: every writer checks, just
 // before its rename, that the file is still the one it read, and if it is not, reads it again
-// and applies its change anew, a few times at most.
+// and applies its change anew, a few times at most. Writers without the lock take turns among
+// themselves too, on a one-byte range lock of the lock file, waited for 0.25 s at most in an
+// action, so that they seldom need to.
 //
 // Under the lock the temporary has one known name (".<name>.tmp"); without it, a name of its
 // own (".<name>.<random>.tmp"). A writer keeps its temporary locked while it lives and each

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProfileString.h"
+#include "platform/UniqueFd.h"
 #include "platform/Win1252.h"
 #include "support/FileBytes.h"
 
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -569,10 +572,25 @@ private slots:
         }
     }
 
+    // Writers at once, under the lock, or all without it once their wait for a lock that
+    // another process keeps is up: they then take turns among themselves.
+    void concurrentWritersLoseNoKey_data()
+    {
+        QTest::addColumn<bool>("lockKept");
+        QTest::newRow("under the lock") << false;
+        QTest::newRow("lock kept elsewhere") << true;
+    }
     void concurrentWritersLoseNoKey()
     {
-        const QString file = path(QStringLiteral("shared.ini"));
+        QFETCH(bool, lockKept);
+        const QString file = path(lockKept ? u"shared-kept.ini"_s : u"shared.ini"_s);
         QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n[Download]\r\nConnexion=ADSL 512 K\r\n"));
+        platform::UniqueFd kept(lockKept
+                                    ? ::open(QFile::encodeName(path(u".shared-kept.ini.lock"_s)).constData(),
+                                             O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                    : -1);
+        if (lockKept)
+            QCOMPARE(::flock(kept.get(), LOCK_EX | LOCK_NB), 0);
         const int writers = 6;
         const int keys = 40;
         QList<QProcess*> children;
