@@ -411,10 +411,10 @@ bool updateFile(const QString& path, const FileChange& change)
         ok = ok && writeAll(out.get(), content->constData() + half, content->size() - half);
         if (ok && exists) {
             // Owner and group first: a change of owner clears the set-id bits of the mode. Who
-            // may not give the file away keeps at least its group where it may.
-            if (::fchown(out.get(), was.st_uid, was.st_gid) != 0 &&
-                ::fchown(out.get(), uid_t(-1), was.st_gid) != 0) {
-            }
+            // may not give the file away keeps at least its group where it may, or writes it
+            // as its own, as before.
+            [[maybe_unused]] const bool kept = ::fchown(out.get(), was.st_uid, was.st_gid) == 0 ||
+                                               ::fchown(out.get(), uid_t(-1), was.st_gid) == 0;
             ok = ::fchmod(out.get(), was.st_mode & 07777) == 0;
         } else if (ok) {
             giveToFolderOwner(out.get(), folder);
