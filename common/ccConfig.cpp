@@ -80,35 +80,24 @@ void ccConfig::LoadParams()
 bool ccConfig::SaveParams()
 {
     const QString path = filePath();
-    // Read, change and replace under the file's lock, as every writer of a data file does;
-    // when the lock cannot be had soon, the save goes ahead without it (see FileLock).
-    const platform::FileLock lock(path);
+    if (QFile::exists(path) && !platform::fileExists(path))
+        return false; // hidden or not a plain file: left as it is
 
-    // Bytes after the record are kept, and the file never becomes shorter.
-    QByteArray content;
-    QFile old(path);
-    if (old.exists()) {
-        if (!platform::fileExists(path) || !QFileInfo(path).isWritable())
-            return false; // read-only: left as it is
-        if (!old.open(QIODevice::ReadOnly))
-            return false;
-        content = old.readAll();
-        old.close();
-    }
-    if (content.size() < kSlotSize)
-        content.append(QByteArray(kSlotSize - content.size(), '\0'));
-
-    writeInt(content, 0, tMin);
-    writeInt(content, 4, tMax);
-    writeInt(content, 8, NbPing);
-    writeInt(content, 12, Delay);
-    writeInt(content, 16, m_x);
-    writeInt(content, 20, m_y);
     QByteArray ip = platform::toWin1252(lastIP).left(kIpSize);
     ip.append(QByteArray(kIpSize - ip.size(), ' '));
-    content.replace(24, kIpSize, ip);
-    Q_ASSERT(content.size() >= kRecordSize);
-
-    // Written beside the old file and renamed over it: a failed save leaves it whole.
-    return platform::replaceFile(lock, path, content);
+    // Written beside the old file and renamed over it, so a failed save leaves it whole. Bytes
+    // after the record are kept, and the file never becomes shorter.
+    return platform::updateFile(path, [&](const QByteArray* old) -> std::optional<QByteArray> {
+        QByteArray content = old ? *old : QByteArray();
+        if (content.size() < kSlotSize)
+            content.append(QByteArray(kSlotSize - content.size(), '\0'));
+        writeInt(content, 0, tMin);
+        writeInt(content, 4, tMax);
+        writeInt(content, 8, NbPing);
+        writeInt(content, 12, Delay);
+        writeInt(content, 16, m_x);
+        writeInt(content, 20, m_y);
+        content.replace(24, kIpSize, ip);
+        return content;
+    });
 }

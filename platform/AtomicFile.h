@@ -1,53 +1,52 @@
 #pragma once
-#include "platform/UniqueFd.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace platform
 {
 
 // Files that hold data are replaced whole: the new content goes to a temporary beside the
-// file, is flushed to disk, then renamed over the file. Writers of one file take turns on an
-// advisory lock on ".<name>.lock" beside it, which only its owner may open (0600); readers
-// take no lock, as they always find one complete version. Under the lock the temporary has
-// one known name (".<name>.tmp"), so a writer killed part-way leaves the old file whole and
-// at most that one temporary, which the next write replaces. A link is followed: the file it
-// names is replaced and the link stays.
+// file, is flushed to disk, then renamed over the file, so readers take no lock and always
+// find one complete version. A link is followed: the file it names is replaced and the link
+// stays.
+//
+// Writers of one file take turns on an advisory lock on ".<name>.lock" beside it, which only
+// its owner may open (0600). A writer waits only for a lock file of its own user: another
+// user's, which anyone might hold for good, is tried once. The wait is bounded in all,
+// whatever the holder does: 1.5 s for one write, and 2 s together for the writes that follow
+// each other within a second in one process, as one action of the user makes them. The write
+// then goes ahead without the lock and still loses nobody's change: every writer checks, just
+// before its rename, that the file is still the one it read, and if it is not, reads it again
+// and applies its change anew, a few times at most. Writers without the lock take turns among
+// themselves too, on a one-byte range lock of the lock file, waited for 0.25 s at most in an
+// action, so that they seldom need to.
+//
+// Under the lock the temporary has one known name (".<name>.tmp"); without it, a name of its
+// own (".<name>.<random>.tmp"). A writer keeps its temporary locked while it lives and each
+// writer removes the temporaries of writers that died, so a writer killed part-way leaves the
+// old file whole and at most one temporary beside it.
+//
+// A replaced file keeps its mode, and its owner and group where the writer may set them. The
+// lock files and new files that root makes in another user's folder are that user's, so that
+// a run as root does not lock the folder's owner out.
 
 // The file a replacement of path lands on: path itself, or the target of a link.
 QString replaceTarget(const QString& path);
 
-// The writers' lock of one file, held from construction to destruction. Take it around a
-// read-change-replace so that writers in other processes lose nothing. Writers hold it for
-// a moment; one that keeps it (stopped, or another user's process) is waited for 1.5 s at
-// most, counted from the last time the lock changed hands, so a queue of busy writers is
-// waited out. The write then goes ahead without the lock, and later writes of that file in
-// this process try it once only until they get it again: a window never hangs on it.
-class FileLock
-{
-public:
-    explicit FileLock(const QString& path);
-    bool held() const { return m_held; }
+// The new content made from the old one (null when the file is missing), or nothing to leave
+// the file as it is.
+using FileChange = std::function<std::optional<QByteArray>(const QByteArray* old)>;
 
-private:
-    struct LockPath {
-        QString path;
-    };
-    explicit FileLock(const LockPath& lock);
+// Reads the file, makes its new content with change and replaces it, as above; change may run
+// again on the file as another writer left it. A read-only file or anything but a plain file
+// is left alone. False when the new content could not be put in place.
+bool updateFile(const QString& path, const FileChange& change);
 
-    UniqueFd m_fd;
-    bool m_held = false;
-};
-
-// Replaces the file; lock is the file's FileLock, held or not: without it the temporary gets
-// a name of its own, so that writers that go ahead unlocked never write into each other's.
-// A file standing there keeps its permissions; a read-only file or anything but a plain
-// file is left alone. False when nothing changed.
-bool replaceFile(const FileLock& lock, const QString& path, const QByteArray& content);
-
-// Test seam: called once the temporary holds half of the new content, so a test can kill
-// or stop the writer there. Null (the default) does nothing.
+// Test seam: called once the first temporary of a write holds half of the new content, so a
+// test can kill or stop the writer there. Null (the default) does nothing.
 void setReplaceFileHook(void (*hook)());
 
 } // namespace platform

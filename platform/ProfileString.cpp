@@ -191,79 +191,65 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     value.remove(u'\r');
     value.remove(u'\n');
 
-    const QString path = resolveFile(fileName);
-    const QByteArray nativePath = QFile::encodeName(path);
-
-    // One writer at a time: read, change and replace under the file's lock, or without it
-    // when it cannot be had soon (see FileLock).
-    const FileLock lock(path);
-
-    QByteArray old;
-    struct stat st = {};
-    const bool exists = ::stat(nativePath.constData(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode) || ::access(nativePath.constData(), W_OK) != 0)
-            return false; // read-only files stay as they are
-        UniqueFd in(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC));
-        if (in.get() < 0 || !readAll(in.get(), old))
-            return false;
-    }
-
-    QList<Line> lines = parse(fromWin1252(old));
-    QString eol = QStringLiteral("\r\n");
-    for (const Line& l : lines) {
-        if (!l.end.isEmpty()) {
-            eol = l.end;
-            break;
-        }
-    }
-
-    qsizetype sectionAt = -1;
-    const qsizetype keyAt = findKey(lines, sectionName, keyName, &sectionAt);
-    if (keyAt >= 0) {
-        Line& l = lines[keyAt];
-        l.text = l.name + u'=' + value;
-    } else if (sectionAt >= 0) {
-        // After the last key of the section, so comments and blank lines before the next
-        // section stay with it.
-        qsizetype insertAt = sectionAt + 1;
-        for (qsizetype i = sectionAt + 1; i < lines.size() && lines.at(i).kind != Kind::Section; ++i) {
-            if (lines.at(i).kind == Kind::Key)
-                insertAt = i + 1;
-        }
-        if (lines.at(insertAt - 1).end.isEmpty())
-            lines[insertAt - 1].end = eol;
-        Line added;
-        added.text = keyName + u'=' + value;
-        added.end = eol;
-        lines.insert(insertAt, added);
-    } else {
-        if (!lines.isEmpty()) {
-            if (lines.back().end.isEmpty())
-                lines.back().end = eol;
-            if (!lines.back().text.trimmed().isEmpty()) {
-                Line blank;
-                blank.end = eol;
-                lines.append(blank);
+    // Read, changed and replaced as one step; it may run again on the file as another writer
+    // left it (see updateFile).
+    return updateFile(resolveFile(fileName), [&](const QByteArray* old) -> std::optional<QByteArray> {
+        QList<Line> lines = parse(old ? fromWin1252(*old) : QString());
+        QString eol = QStringLiteral("\r\n");
+        for (const Line& l : lines) {
+            if (!l.end.isEmpty()) {
+                eol = l.end;
+                break;
             }
         }
-        Line header;
-        header.text = u'[' + sectionName + u']';
-        header.end = eol;
-        lines.append(header);
-        Line added;
-        added.text = keyName + u'=' + value;
-        added.end = eol;
-        lines.append(added);
-    }
 
-    QString text;
-    for (const Line& l : lines)
-        text += l.text + l.end;
-    const QByteArray bytes = toWin1252(text);
-    if (exists && bytes == old)
-        return true;
-    return replaceFile(lock, path, bytes);
+        qsizetype sectionAt = -1;
+        const qsizetype keyAt = findKey(lines, sectionName, keyName, &sectionAt);
+        if (keyAt >= 0) {
+            Line& l = lines[keyAt];
+            l.text = l.name + u'=' + value;
+        } else if (sectionAt >= 0) {
+            // After the last key of the section, so comments and blank lines before the next
+            // section stay with it.
+            qsizetype insertAt = sectionAt + 1;
+            for (qsizetype i = sectionAt + 1; i < lines.size() && lines.at(i).kind != Kind::Section; ++i) {
+                if (lines.at(i).kind == Kind::Key)
+                    insertAt = i + 1;
+            }
+            if (lines.at(insertAt - 1).end.isEmpty())
+                lines[insertAt - 1].end = eol;
+            Line added;
+            added.text = keyName + u'=' + value;
+            added.end = eol;
+            lines.insert(insertAt, added);
+        } else {
+            if (!lines.isEmpty()) {
+                if (lines.back().end.isEmpty())
+                    lines.back().end = eol;
+                if (!lines.back().text.trimmed().isEmpty()) {
+                    Line blank;
+                    blank.end = eol;
+                    lines.append(blank);
+                }
+            }
+            Line header;
+            header.text = u'[' + sectionName + u']';
+            header.end = eol;
+            lines.append(header);
+            Line added;
+            added.text = keyName + u'=' + value;
+            added.end = eol;
+            lines.append(added);
+        }
+
+        QString text;
+        for (const Line& l : lines)
+            text += l.text + l.end;
+        QByteArray bytes = toWin1252(text);
+        if (old && bytes == *old)
+            return std::nullopt;
+        return bytes;
+    });
 }
 
 } // namespace platform

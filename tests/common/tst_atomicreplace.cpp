@@ -5,19 +5,25 @@
 #include "support/FileBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -86,27 +92,103 @@ int writeMain(const QString& fileName, const QString& folder, int count)
 }
 
 constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
-// Runs --write in a child, as "nobody" when asked. False when it has not ended after 5 s:
-// a writer that waits for the lock without end is stopped there, not waited for.
-bool writeInChild(const QString& fileName, const QString& folder, int count, bool asNobody = false)
+// Exit status of a child that could not take on the user it was to act as.
+constexpr int kCannotBecomeUser = 120;
+
+// How a child ended: no failure text when it returned 0.
+struct ChildEnd {
+    QString failure;
+    qint64 ms = 0; // from the fork to its end
+};
+
+// Runs body in a forked copy of this test, as the user given (root only). No program is started,
+// so the child needs no way into the build folder, wherever the clone is. A child that cannot
+// start or cannot become that user says so, apart from one that is still running after guardMs,
+// which is killed.
+ChildEnd runInChild(const std::function<int()>& body, std::optional<uid_t> as = std::nullopt,
+                    int guardMs = 10000)
 {
-    QProcess child;
-    if (asNobody) {
-        child.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                ::_exit(100);
-        });
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return {u"the child could not start: "_s + QString::fromLocal8Bit(std::strerror(errno))};
+    if (pid == 0) {
+        if (as && (::setgroups(0, nullptr) != 0 || ::setgid(*as) != 0 || ::setuid(*as) != 0))
+            ::_exit(kCannotBecomeUser);
+        ::_exit(body());
     }
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--write"_s, fileName, folder, QString::number(count)});
-    if (!child.waitForFinished(5000)) {
-        child.kill();
-        child.waitForFinished();
-        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > guardMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return {u"the child was not done after %1 s"_s.arg(guardMs / 1000.0), clock.elapsed()};
+        }
+        QThread::msleep(5);
     }
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    ChildEnd end{{}, clock.elapsed()};
+    if (WIFSIGNALED(status))
+        end.failure = u"the child was killed by signal %1"_s.arg(WTERMSIG(status));
+    else if (as && WEXITSTATUS(status) == kCannotBecomeUser)
+        end.failure = u"the child could not become user %1"_s.arg(*as);
+    else if (WEXITSTATUS(status) != 0)
+        end.failure = u"the child ended with %1"_s.arg(WEXITSTATUS(status));
+    return end;
 }
+
+// Writes 1, 2, ... count in a child, as "nobody" when asked: the write of a dialog that saves
+// several settings. A writer that waits for the lock without end is stopped after 5 s.
+ChildEnd writeInChild(const QString& fileName, const QString& folder, int count, bool asNobody = false)
+{
+    return runInChild([&] { return writeMain(fileName, folder, count); },
+                      asNobody ? std::optional<uid_t>(kNobody) : std::nullopt, 5000);
+}
+
+// Keeps the lock file locked from a child, stamping it every 100 ms when asked, the way a
+// holder that goes on working does. Let go when the guard goes out of scope.
+class LockHolder
+{
+public:
+    LockHolder(const QString& lock, bool touching)
+    {
+        const QByteArray path = QFile::encodeName(lock);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const char held = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+            if (::write(ready[1], &held, 1) != 1 || held != 'y')
+                ::_exit(1);
+            for (;;) {
+                ::usleep(100000);
+                if (touching)
+                    ::futimens(fd, nullptr);
+            }
+        }
+        ::close(ready[1]);
+        char held = 'n';
+        m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
 
 QString lockName(const QString& fileName)
 {
@@ -301,7 +383,8 @@ private slots:
             QCOMPARE(::flock(held->get(), LOCK_EX | LOCK_NB), 0);
         }
 
-        QVERIFY2(writeInChild(fileName, folder.path(), 8), "the writer was not done after 5 s");
+        const ChildEnd writes = writeInChild(fileName, folder.path(), 8);
+        QVERIFY2(writes.failure.isEmpty(), qPrintable(writes.failure));
         QCOMPARE(readBack(fileName, folder.path()), 8);
         // Going ahead without the lock, it wrote through a temporary of its own name and left
         // the stopped writer's alone.
@@ -357,7 +440,8 @@ private slots:
         }
         const auto restore = qScopeGuard([&] { chmodTo(folder.path(), 0700); });
 
-        QVERIFY2(writeInChild(fileName, folder.path(), 1, asNobody), "the writer was not done after 5 s");
+        const ChildEnd writer = writeInChild(fileName, folder.path(), 1, asNobody);
+        QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
         if (written) {
             QCOMPARE(readBack(fileName, folder.path()), 1);
         } else {
@@ -372,6 +456,209 @@ private slots:
             QCOMPARE(st.st_uid, uid_t(0));
             QCOMPARE(int(st.st_mode & 07777), 0600);
         }
+    }
+    // A held lock is waited for about as long as promised, then the write goes ahead without
+    // it; a holder that keeps stamping the lock file, as a busy one does, holds it no longer.
+    void heldLockIsWaitedForItsTime_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("touching");
+        for (const QString& fileName : {u"config.ini"_s, u"pc.dat"_s}) {
+            const QByteArray name = fileName.toUtf8();
+            QTest::addRow("%s: held still", name.constData()) << fileName << false;
+            QTest::addRow("%s: held and stamped", name.constData()) << fileName << true;
+        }
+    }
+    void heldLockIsWaitedForItsTime()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, touching);
+        QTemporaryDir folder;
+        QVERIFY(writeOnce(fileName, folder.path(), 0));
+        const LockHolder holder(folder.filePath(lockName(fileName)), touching);
+        QVERIFY(holder.held());
+
+        // The holder stamps for as long as the child is given: the bound alone ends the wait.
+        const ChildEnd writer =
+            runInChild([&] { return writeOnce(fileName, folder.path(), 7) ? 0 : 1; }, std::nullopt, 8000);
+        QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
+        QCOMPARE(readBack(fileName, folder.path()), 7);
+        QVERIFY2(writer.ms >= 1400, qPrintable(u"went ahead after %1 ms"_s.arg(writer.ms)));
+    }
+
+    // One action of the user saves pc.dat and several keys, maybe more files: with every lock
+    // held elsewhere it waits about 2 s in all, not the bound of one write for each file.
+    void oneActionWaitsTwoSecondsInAll_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("the options' confirm: pc.dat, then seven keys")
+            << QStringList{u"pc.dat"_s, u"config.ini"_s};
+        QTest::newRow("four files") << QStringList{u"pc.dat"_s, u"config.ini"_s, u"a/config.ini"_s,
+                                                   u"b/pc.dat"_s};
+    }
+    void oneActionWaitsTwoSecondsInAll()
+    {
+        QFETCH(QStringList, files);
+        QTemporaryDir folder;
+        std::vector<std::unique_ptr<LockHolder>> holders;
+        for (const QString& file : files) {
+            const QFileInfo info(folder.filePath(file));
+            QVERIFY(QDir().mkpath(info.absolutePath()));
+            QVERIFY(writeOnce(info.fileName(), info.absolutePath(), 0));
+            holders.push_back(
+                std::make_unique<LockHolder>(info.absolutePath() + u'/' + lockName(info.fileName()), true));
+            QVERIFY(holders.back()->held());
+        }
+        const auto action = [&] {
+            for (const QString& file : files) {
+                const QFileInfo info(folder.filePath(file));
+                const int writes = info.fileName() == u"config.ini" ? 7 : 1;
+                for (int i = 0; i < writes; ++i) {
+                    if (!writeOnce(info.fileName(), info.absolutePath(), 5))
+                        return 1;
+                }
+            }
+            return 0;
+        };
+        const ChildEnd writer = runInChild(action, std::nullopt, 15000);
+        QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
+        for (const QString& file : files) {
+            const QFileInfo info(folder.filePath(file));
+            QCOMPARE(readBack(info.fileName(), info.absolutePath()), 5);
+        }
+        QVERIFY2(writer.ms >= 1900, qPrintable(u"the action waited %1 ms"_s.arg(writer.ms)));
+        QVERIFY2(writer.ms < 4000, qPrintable(u"the action waited %1 ms"_s.arg(writer.ms)));
+    }
+
+    // Anyone who may create files in the folder (a shared folder with the sticky bit) can make
+    // a lock file anyone may open, and hold it for good: a writer never waits for one that is
+    // not its own user's.
+    void anotherUsersLockIsNotWaitedFor_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("writerIsNobody");
+        for (const QString& fileName : {u"config.ini"_s, u"pc.dat"_s}) {
+            const QByteArray name = fileName.toUtf8();
+            QTest::addRow("%s: nobody's lock, root writes", name.constData()) << fileName << false;
+            QTest::addRow("%s: root's lock, nobody writes", name.constData()) << fileName << true;
+        }
+    }
+    void anotherUsersLockIsNotWaitedFor()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, writerIsNobody);
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as two users");
+        QTemporaryDir folder;
+        QVERIFY(chmodTo(folder.path(), 01777));
+        QVERIFY(writeOnce(fileName, folder.path(), 0));
+        const QString lock = folder.filePath(lockName(fileName));
+        QVERIFY(chmodTo(lock, 0666));
+        if (writerIsNobody)
+            QVERIFY(chownTo(folder.filePath(fileName), kNobody));
+        else
+            QVERIFY(chownTo(lock, kNobody));
+        const LockHolder holder(lock, false);
+        QVERIFY(holder.held());
+
+        const ChildEnd writer = runInChild([&] { return writeOnce(fileName, folder.path(), 3) ? 0 : 1; },
+                                           writerIsNobody ? std::optional<uid_t>(kNobody) : std::nullopt);
+        QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
+        QCOMPARE(readBack(fileName, folder.path()), 3);
+        QVERIFY2(writer.ms < 1000, qPrintable(u"the writer waited %1 ms"_s.arg(writer.ms)));
+    }
+
+    // A replaced file keeps its mode, owner and group. Root saving in a user's folder (a run
+    // through sudo) leaves the files, new ones and lock files that user's, who saves next.
+    void replacedFileKeepsModeAndOwner_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("mode"); // -1: no file yet
+        for (const QString& fileName : {u"config.ini"_s, u"pc.dat"_s}) {
+            const QByteArray name = fileName.toUtf8();
+            QTest::addRow("%s: 0640", name.constData()) << fileName << 0640;
+            QTest::addRow("%s: 0600", name.constData()) << fileName << 0600;
+            QTest::addRow("%s: 0664", name.constData()) << fileName << 0664;
+            QTest::addRow("%s: new", name.constData()) << fileName << -1;
+        }
+    }
+    void replacedFileKeepsModeAndOwner()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, mode);
+        const bool root = ::geteuid() == 0;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(fileName);
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([&] { ::umask(mask); });
+        if (mode >= 0) {
+            QVERIFY(writeOnce(fileName, folder.path(), 0));
+            QVERIFY(QFile::remove(folder.filePath(lockName(fileName))));
+            QVERIFY(chmodTo(file, mode_t(mode)));
+        }
+        // The user's folder, as root finds it; without root, our own.
+        const uid_t user = root ? kNobody : ::geteuid();
+        const gid_t group = root ? kNoGroup : ::getegid();
+        if (root) {
+            QVERIFY(chmodTo(folder.path(), 0755));
+            QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), kNobody, kNoGroup) == 0);
+            if (mode >= 0)
+                QVERIFY(::chown(QFile::encodeName(file).constData(), kNobody, kNoGroup) == 0);
+        }
+
+        QVERIFY(writeOnce(fileName, folder.path(), 1));
+        QCOMPARE(readBack(fileName, folder.path()), 1);
+        struct stat st = statOf(file);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : 0644);
+        QCOMPARE(st.st_uid, user);
+        QCOMPARE(st.st_gid, group);
+        const struct stat lock = statOf(folder.filePath(lockName(fileName)));
+        QCOMPARE(lock.st_uid, user);
+        QCOMPARE(int(lock.st_mode & 07777), 0600);
+        if (!root)
+            return;
+
+        // The user saves next, under the lock root made for them, and the file stays theirs.
+        const ChildEnd save =
+            runInChild([&] { return writeOnce(fileName, folder.path(), 2) ? 0 : 1; }, kNobody);
+        QVERIFY2(save.failure.isEmpty(), qPrintable(save.failure));
+        QCOMPARE(readBack(fileName, folder.path()), 2);
+        st = statOf(file);
+        QCOMPARE(st.st_uid, kNobody);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : 0644);
+    }
+
+    // Writers killed part-way while another process keeps the lock go ahead without it, each
+    // with a temporary of its own name: what they leave is cleaned, never more than one.
+    void killedUnlockedWritersLeaveOneTemporary_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("config.ini") << u"config.ini"_s;
+        QTest::newRow("pc.dat") << u"pc.dat"_s;
+    }
+    void killedUnlockedWritersLeaveOneTemporary()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir folder;
+        QVERIFY(writeOnce(fileName, folder.path(), 0));
+        const QByteArray before = readBytes(folder.filePath(fileName));
+        {
+            const LockHolder holder(folder.filePath(lockName(fileName)), false);
+            QVERIFY(holder.held());
+            for (int i = 0; i < 3; ++i) {
+                const ChildEnd killed = runInChild([&] {
+                    platform::setReplaceFileHook([] { std::raise(SIGKILL); });
+                    writeOnce(fileName, folder.path(), 999);
+                    return 3;
+                });
+                QCOMPARE(killed.failure, u"the child was killed by signal %1"_s.arg(SIGKILL));
+                QCOMPARE(readBytes(folder.filePath(fileName)), before);
+                QCOMPARE(temporaries(folder.path()).size(), 1);
+            }
+        }
+        QVERIFY(writeOnce(fileName, folder.path(), 4));
+        QCOMPARE(readBack(fileName, folder.path()), 4);
+        QCOMPARE(temporaries(folder.path()), QStringList());
     }
 };
 

@@ -1,18 +1,23 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProfileString.h"
+#include "platform/UniqueFd.h"
 #include "platform/Win1252.h"
 #include "support/FileBytes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -345,8 +350,8 @@ private slots:
     }
 
     // Two writers keep the lock busy for seconds, handing it over all the time: a third one
-    // waits its turn however long the queue takes, rather than going ahead without the lock
-    // and costing a key.
+    // gets its turn among them, or goes ahead without the lock once its wait is up; either
+    // way nobody loses a key.
     void busyLockIsWaitedFor()
     {
         const QString file = path(u"busy.ini"_s);
@@ -382,6 +387,73 @@ private slots:
         for (int i = 0; i < count; ++i) {
             QCOMPARE(readKey(file, u"Busy"_s, u"a"_s + QString::number(i)), u"1"_s);
             QCOMPARE(readKey(file, u"Busy"_s, u"b"_s + QString::number(i)), u"1"_s);
+        }
+    }
+
+    // A writer that holds the lock stops after it has read the file, for longer than the
+    // others wait: they go ahead without the lock. Resumed, it finds the file changed since it
+    // read it and applies its change to the file they left, so nobody's key is lost.
+    void stoppedHolderLosesNoKey()
+    {
+        const QString file = path(u"held.ini"_s);
+        QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n"));
+        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const QByteArray target = QFile::encodeName(file);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const char* argv[] = {self.constData(), "--stalled-writer", target.constData(), nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        QVERIFY(holder > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, WUNTRACED), holder);
+        const bool stopped = WIFSTOPPED(status);
+        const auto release = qScopeGuard([&] {
+            ::kill(holder, SIGKILL);
+            ::kill(holder, SIGCONT);
+            ::waitpid(holder, nullptr, 0);
+        });
+        QVERIFY(stopped);
+
+        // Two writers at once while it stays stopped: one of many keys, one of a single key.
+        const QList<std::pair<QString, int>> writers{{u"many"_s, 40}, {u"one"_s, 1}};
+        QList<QProcess*> children;
+        const auto cleanup = qScopeGuard([&] {
+            for (QProcess* p : children) {
+                p->kill();
+                p->waitForFinished();
+            }
+            qDeleteAll(children);
+        });
+        for (const auto& [prefix, count] : writers) {
+            children << new QProcess(this);
+            children.back()->start(QCoreApplication::applicationFilePath(),
+                                   {u"--writer"_s, file, prefix, QString::number(count)});
+        }
+        for (QProcess* p : children) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(::waitpid(holder, &status, WNOHANG), 0); // still stopped, its copy half written
+
+        // Resumed, it ends its write, however it goes about it, within a bound far above it.
+        ::kill(holder, SIGCONT);
+        QElapsedTimer clock;
+        clock.start();
+        pid_t ended = 0;
+        while ((ended = ::waitpid(holder, &status, WNOHANG)) == 0 && clock.elapsed() < 30000)
+            QThread::msleep(10);
+        QCOMPARE(ended, holder);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(readKey(file, u"General"_s, u"Startup"_s), u"1"_s);
+        for (const auto& [prefix, count] : writers) {
+            for (int i = 0; i < count; ++i) {
+                const QString section = (i % 2) ? u"General"_s : u"Download"_s;
+                QCOMPARE(readKey(file, section, prefix + QString::number(i)),
+                         prefix + u'v' + QString::number(i));
+            }
         }
     }
 
@@ -500,10 +572,25 @@ private slots:
         }
     }
 
+    // Writers at once, under the lock, or all without it once their wait for a lock that
+    // another process keeps is up: they then take turns among themselves.
+    void concurrentWritersLoseNoKey_data()
+    {
+        QTest::addColumn<bool>("lockKept");
+        QTest::newRow("under the lock") << false;
+        QTest::newRow("lock kept elsewhere") << true;
+    }
     void concurrentWritersLoseNoKey()
     {
-        const QString file = path(QStringLiteral("shared.ini"));
+        QFETCH(bool, lockKept);
+        const QString file = path(lockKept ? u"shared-kept.ini"_s : u"shared.ini"_s);
         QVERIFY(writeBytes(file, "[General]\r\nStartup=0\r\n[Download]\r\nConnexion=ADSL 512 K\r\n"));
+        platform::UniqueFd kept(lockKept
+                                    ? ::open(QFile::encodeName(path(u".shared-kept.ini.lock"_s)).constData(),
+                                             O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                    : -1);
+        if (lockKept)
+            QCOMPARE(::flock(kept.get(), LOCK_EX | LOCK_NB), 0);
         const int writers = 6;
         const int keys = 40;
         QList<QProcess*> children;
