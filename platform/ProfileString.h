@@ -16,8 +16,9 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
 // line as it was. The file is replaced as a whole under its writers' lock (AtomicFile.h), so
 // writers in several processes never lose each other's keys; a lock that another process
 // keeps is waited for a bounded time only, and the write then goes ahead without it, checking
-// that the file is still the one it read. Readers take no lock. A write never adds lines: CR and LF are left
-// out of the value, and a section or key name holding one is refused. Returns false when nothing was written.
+// that the file is still the one it read. Readers take no lock. A write never adds lines: CR
+// and LF are left out of the value, and a section or key name holding one is refused. Returns
+// false when nothing was written.
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& fileName);
 
