@@ -23,16 +23,11 @@ namespace
 // without root, so one echo to 127.0.0.1 decides.
 QString echoUnavailable()
 {
-    QStringList why;
-    for (const QString& path : {QStringLiteral("ping"), QStringLiteral("raw"), QStringLiteral("helper")}) {
-        const QString reason = echoPathUnavailable(path);
-        if (reason.isEmpty())
-            return {};
-        why << reason;
-    }
-    if (platform::icmpEcho(0x0100007f, QByteArray(32, 'A'), 50, 2000).status == platform::EchoSuccess)
+    const QString why = echoPathUnavailable(QString());
+    if (why.isEmpty() ||
+        platform::icmpEcho(0x0100007f, QByteArray(32, 'A'), 50, 2000).status == platform::EchoSuccess)
         return {};
-    return QStringLiteral("no echo can be sent here: ") + why.join(QStringLiteral("; "));
+    return why;
 }
 
 } // namespace
