@@ -38,8 +38,10 @@ constexpr Clock::duration kActionWait = 2000ms;
 constexpr Clock::duration kActionGap = 1000ms;
 
 // Writers that went ahead without the lock still take turns among themselves, on a lock of one
-// byte of the same file that holders of the lock itself never take. Theirs is a short wait,
-// with a budget of its own for the action: they hold it only while they write.
+// byte of the same file that holders of the lock itself never take. Theirs is a short wait:
+// they hold it only while they write. A wait that ends with the turn shows a queue that moves
+// and costs the action nothing; one that ends without it (a writer stopped while it held its
+// turn) is charged to a budget of the action's own.
 constexpr Clock::duration kCrowdWait = 250ms;
 
 // A waiter looks at the lock at least this often, and a process lets a little more than that
@@ -354,13 +356,19 @@ bool updateFile(const QString& path, const FileChange& change)
 
     // The data file itself is never locked: each replacement gives it a new inode.
     Waits waited;
-    const auto account = qScopeGuard([&] { writeEnded(waited); });
+    Waits charged;
+    const auto account = qScopeGuard([&] { writeEnded(charged); });
     LockFile lock;
     openLock(QFile::encodeName(sidePath(targetPath, QStringLiteral(".lock"))), folder, lock);
     const Waits allowed = waitsAllowed();
     bool locked = takeLock(lock, tryLock, allowed.lock, waited.lock);
-    if (!locked)
-        takeLock(lock, tryCrowdLock, allowed.crowd, waited.crowd);
+    charged.lock = waited.lock;
+    bool inTurn = false;
+    if (!locked) {
+        inTurn = takeLock(lock, tryCrowdLock, allowed.crowd, waited.crowd);
+        if (!inTurn)
+            charged.crowd = waited.crowd;
+    }
     removeLeftovers(targetPath);
 
     // The version a round builds on, and the file that must stand at the target for its
@@ -375,6 +383,9 @@ bool updateFile(const QString& path, const FileChange& change)
                 std::chrono::microseconds(QRandomGenerator::system()->bounded(1000, 4000) * round));
             if (lock.fd.get() >= 0)
                 locked = ::flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0;
+            // Or the turn among those without it, which the writer it met has left.
+            if (!locked && !inTurn && lock.fd.get() >= 0 && lock.ours)
+                inTurn = tryCrowdLock(lock.fd.get());
         }
         int openError = 0;
         if (expectedFd.get() < 0) {
