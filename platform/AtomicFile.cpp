@@ -115,22 +115,6 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-bool readAll(int fd, QByteArray& out)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, n);
-    }
-}
-
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -333,6 +317,22 @@ Swap swapIn(const QByteArray& tmp, const QByteArray& target, const struct stat* 
 
 } // namespace
 
+bool readToEnd(int fd, QByteArray& out)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        out.append(buf, n);
+    }
+}
+
 QString replaceTarget(const QString& path)
 {
     QFileInfo info(path);
@@ -398,7 +398,7 @@ bool updateFile(const QString& path, const FileChange& change)
         QByteArray old;
         struct stat was = {};
         if (exists) {
-            if (::fstat(base.get(), &was) != 0 || !S_ISREG(was.st_mode) || !readAll(base.get(), old))
+            if (::fstat(base.get(), &was) != 0 || !S_ISREG(was.st_mode) || !readToEnd(base.get(), old))
                 return false;
             if (expectedFd.get() < 0 && ::access(target.constData(), W_OK) != 0)
                 return false; // read-only files stay as they are

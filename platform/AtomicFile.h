@@ -34,6 +34,9 @@ namespace platform
 // lock files and new files that root makes in another user's folder are that user's, so that
 // a run as root does not lock the folder's owner out.
 
+// Appends what is left to read of fd, to its end, to out; false on a read error.
+bool readToEnd(int fd, QByteArray& out);
+
 // The file a replacement of path lands on: path itself, or the target of a link.
 QString replaceTarget(const QString& path);
 

@@ -36,22 +36,6 @@ QString resolveFile(const QString& fileName)
     return replaceTarget(info.absoluteFilePath());
 }
 
-bool readAll(int fd, QByteArray& out)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, n);
-    }
-}
-
 enum class Kind { Other, Section, Key };
 
 struct Line {
@@ -146,7 +130,7 @@ bool readFile(const QString& path, QByteArray& bytes, bool* missing = nullptr)
         *missing = fd.get() < 0 && errno == ENOENT;
     if (fd.get() < 0)
         return false;
-    return readAll(fd.get(), bytes);
+    return readToEnd(fd.get(), bytes);
 }
 
 bool hasLineBreak(const QString& text)
