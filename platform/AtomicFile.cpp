@@ -38,10 +38,11 @@ constexpr Clock::duration kActionWait = 2000ms;
 constexpr Clock::duration kActionGap = 1000ms;
 
 // Writers that went ahead without the lock still take turns among themselves, on a lock of one
-// byte of the same file that holders of the lock itself never take. Theirs is a short wait:
-// they hold it only while they write. A wait that ends with the turn shows a queue that moves
-// and costs the action nothing; one that ends without it (a writer stopped while it held its
-// turn) is charged to a budget of the action's own.
+// byte of the same file that holders of the lock itself never take; they hold it only while
+// they write. A write waits for its turn as long as its action may still wait, and a short
+// while at least. A wait that ends with the turn shows a queue that moves and costs the action
+// nothing; the waits that end without it (a writer stopped while it held its turn) share a
+// short budget of the action's own, after which the turn is tried once.
 constexpr Clock::duration kCrowdWait = 250ms;
 
 // A waiter looks at the lock at least this often, and a process lets a little more than that
@@ -63,6 +64,7 @@ Clock::duration g_crowdSpent{};
 struct Waits {
     Clock::duration lock{};
     Clock::duration crowd{};
+    Clock::duration action{}; // what is left of the action's wait, in what is allowed
 };
 
 // What the next write may wait for the lock and among the crowd, after the hand-over pause.
@@ -72,7 +74,7 @@ Waits waitsAllowed()
     {
         const QMutexLocker locker(&g_budgetMutex);
         if (!g_wrote)
-            return {kWriteWait, kCrowdWait};
+            return {kWriteWait, kCrowdWait, kActionWait};
         lastEnd = g_lastWriteEnd;
     }
     std::this_thread::sleep_until(lastEnd + kHandOver);
@@ -82,7 +84,8 @@ Waits waitsAllowed()
         g_crowdSpent = {};
     }
     return {std::max<Clock::duration>(std::min(kWriteWait, kActionWait - g_spent), {}),
-            std::max<Clock::duration>(kCrowdWait - g_crowdSpent, {})};
+            std::max<Clock::duration>(kCrowdWait - g_crowdSpent, {}),
+            std::max<Clock::duration>(kActionWait - g_spent, {})};
 }
 
 void writeEnded(const Waits& waited)
@@ -363,12 +366,21 @@ bool updateFile(const QString& path, const FileChange& change)
     const Waits allowed = waitsAllowed();
     bool locked = takeLock(lock, tryLock, allowed.lock, waited.lock);
     charged.lock = waited.lock;
+    // The turn among writers without the lock, taken when first needed and again by a writer
+    // that lost a round to another.
     bool inTurn = false;
-    if (!locked) {
-        inTurn = takeLock(lock, tryCrowdLock, allowed.crowd, waited.crowd);
+    const Clock::duration turnAllowed = allowed.crowd > Clock::duration{}
+                                            ? std::max(allowed.crowd, allowed.action - waited.lock)
+                                            : Clock::duration{};
+    auto waitForTurn = [&] {
+        Clock::duration spent{};
+        inTurn = takeLock(lock, tryCrowdLock, std::max(turnAllowed - waited.crowd, Clock::duration{}), spent);
+        waited.crowd += spent;
         if (!inTurn)
-            charged.crowd = waited.crowd;
-    }
+            charged.crowd += spent;
+    };
+    if (!locked)
+        waitForTurn();
     removeLeftovers(targetPath);
 
     // The version a round builds on, and the file that must stand at the target for its
@@ -383,9 +395,9 @@ bool updateFile(const QString& path, const FileChange& change)
                 std::chrono::microseconds(QRandomGenerator::system()->bounded(1000, 4000) * round));
             if (lock.fd.get() >= 0)
                 locked = ::flock(lock.fd.get(), LOCK_EX | LOCK_NB) == 0;
-            // Or the turn among those without it, which the writer it met has left.
-            if (!locked && !inTurn && lock.fd.get() >= 0 && lock.ours)
-                inTurn = tryCrowdLock(lock.fd.get());
+            // Or the turn among those without it, which the writer it met has had.
+            if (!locked && !inTurn)
+                waitForTurn();
         }
         int openError = 0;
         if (expectedFd.get() < 0) {

@@ -22,8 +22,8 @@ namespace platform
 // before its rename, that the file is still the one it read, and if it is not, reads it again
 // and applies its change anew, a few times at most. Writers without the lock take turns among
 // themselves too, on a one-byte range lock of the lock file, so that they seldom need to: a
-// write waits 0.25 s at most for its turn, and waits that end without it count against 0.25 s
-// for the action.
+// write waits for its turn as long as its action may still wait, 0.25 s at least; the waits
+// that end without the turn count against 0.25 s for the action, after which it is tried once.
 //
 // Under the lock the temporary has one known name (".<name>.tmp"); without it, a name of its
 // own (".<name>.<random>.tmp"). A writer keeps its temporary locked while it lives and each
