@@ -206,10 +206,7 @@ void DownloadTest::Echec_Connect()
 
 void DownloadTest::abandonner()
 {
-    Timer_Seconde->setEnabled(false);
-    Winsock->close();
-    m_sortie.close();
-    m_enCours = false;
+    fermer();
 }
 
 void enregistrerMoyenne(qint32 octetsParSeconde)

@@ -24,7 +24,4 @@ Frminforaz::Frminforaz() : ui::InfoWindow(razLook())
     lbltitle = titleLabel();
     lbltxt = textLabel();
     Image2 = closeButton();
-    // Both labels keep the notice's own font, as every caption of the notices does.
-    lbltitle->setFont(font());
-    lbltxt->setFont(font());
 }

@@ -27,8 +27,6 @@ Frmintro5::Frmintro5()
     setCaption(QStringLiteral("Norvane"));
     Image1 = Habillage::frame(this, look, true);
     lbltitle = Habillage::title(this, QStringLiteral("Configuration de Norvane"), look.size.width());
-    // Its title keeps the page's own font, as every caption of the wizard does.
-    lbltitle->setFont(font());
     lbltxt = Habillage::text(this, QRect(12, 28, 343, 18),
                              QStringLiteral("Etape 5 : Disposez-vous d'une adresse IP fixe ?"));
     Check1 = answer(this, 54, QStringLiteral("Oui, je dispose d'une adresse IP fixe"));

@@ -328,7 +328,9 @@ bool Fenêtre::TéléchargeFichier(const QString& url, const QString& cible)
 
 void Fenêtre::ajouteJournal(const QString& message)
 {
-    metJournal(m_journal + CRLF + message);
+    // The lines already there were cut when they came.
+    m_journal += CRLF + ajusteLignes(message);
+    montreJournal();
 }
 
 void Fenêtre::montreVersionInstallée(const QString& version)
@@ -371,13 +373,23 @@ QString Fenêtre::texte(const QString& cle) const
 
 void Fenêtre::metJournal(const QString& texte)
 {
+    m_journal = ajusteLignes(texte);
+    montreJournal();
+}
+
+QString Fenêtre::ajusteLignes(const QString& texte) const
+{
     // A line of the log holds at most what the log shows at once.
     const QFontMetrics police = Text2->fontMetrics();
     const int largeur = (Text2->height() / std::max(1, police.lineSpacing())) * Text2->width();
     QStringList lignes = texte.split(CRLF);
     for (QString& ligne : lignes)
         ligne = ajuste(ligne, police, largeur);
-    m_journal = lignes.join(CRLF);
+    return lignes.join(CRLF);
+}
+
+void Fenêtre::montreJournal()
+{
     QString affiche = m_journal;
     affiche.replace(CRLF, u"\n"_s);
     Text2->setText(affiche);

@@ -67,6 +67,9 @@ private:
 
     QString texte(const QString& cle) const;
     void metJournal(const QString& texte);
+    // Each line of `texte` cut to what the log shows at once.
+    QString ajusteLignes(const QString& texte) const;
+    void montreJournal();
     void boîte(const QString& texte, int style);
     void activeBoutons(bool on);
     void supprimeCopie();

@@ -7,7 +7,6 @@
 #include "platform/Win1252.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 namespace
@@ -80,9 +79,6 @@ void ccConfig::LoadParams()
 bool ccConfig::SaveParams()
 {
     const QString path = filePath();
-    if (QFile::exists(path) && !platform::fileExists(path))
-        return false; // hidden or not a plain file: left as it is
-
     QByteArray ip = platform::toWin1252(lastIP).left(kIpSize);
     ip.append(QByteArray(kIpSize - ip.size(), ' '));
     // Written beside the old file and renamed over it, so a failed save leaves it whole. Bytes

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 namespace platform
 {
@@ -143,29 +142,8 @@ void giveToFolderOwner(int fd, const struct stat& folder)
         return; // the file stays root's, as before
 }
 
-// A descriptor closed when replaced or at the end of its scope.
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd = -1;
-};
-
 struct LockFile {
-    Descriptor fd;
+    UniqueFd fd;
     bool ours = false;
 };
 
@@ -385,8 +363,8 @@ bool updateFile(const QString& path, const FileChange& change)
 
     // The version a round builds on, and the file that must stand at the target for its
     // result to go in: the one read, unless an exchange brought back another writer's.
-    Descriptor base;
-    Descriptor expectedFd;
+    UniqueFd base;
+    UniqueFd expectedFd;
     for (int round = 0; round < kRounds; ++round) {
         if (round > 0 && !locked) {
             // Writers without the lock that keep meeting each other draw different pauses,

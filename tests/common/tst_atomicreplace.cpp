@@ -565,7 +565,8 @@ private slots:
                                            writerIsNobody ? std::optional<uid_t>(kNobody) : std::nullopt);
         QVERIFY2(writer.failure.isEmpty(), qPrintable(writer.failure));
         QCOMPARE(readBack(fileName, folder.path()), 3);
-        QVERIFY2(writer.ms < 1000, qPrintable(u"the writer waited %1 ms"_s.arg(writer.ms)));
+        // Below the 1.5 s a wait for a lock of its own would take.
+        QVERIFY2(writer.ms < 1400, qPrintable(u"the writer waited %1 ms"_s.arg(writer.ms)));
     }
 
     // A replaced file keeps its mode, owner and group. Root saving in a user's folder (a run
@@ -601,9 +602,9 @@ private slots:
         const gid_t group = root ? kNoGroup : ::getegid();
         if (root) {
             QVERIFY(chmodTo(folder.path(), 0755));
-            QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), kNobody, kNoGroup) == 0);
+            QVERIFY(chownTo(folder.path(), kNobody));
             if (mode >= 0)
-                QVERIFY(::chown(QFile::encodeName(file).constData(), kNobody, kNoGroup) == 0);
+                QVERIFY(chownTo(file, kNobody));
         }
 
         QVERIFY(writeOnce(fileName, folder.path(), 1));

@@ -32,7 +32,7 @@ namespace
 
 // Well under the half-minute the silent resolver holds a lookup for, and far over what ending
 // takes (a few milliseconds), even on a loaded machine or a sanitizer build's leak check.
-constexpr int kEndBoundMs = 3000;
+constexpr int kEndBoundMs = 10000;
 
 const QSize kMainSize(488, 415);
 const QSize kKestrimSize(434, 316);

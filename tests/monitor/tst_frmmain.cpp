@@ -15,23 +15,6 @@
 using monitortest::EnvSetting;
 using monitortest::ScriptedEchoes;
 
-namespace
-{
-
-// Why no echo can reach this machine here; empty when one can. A way out that the system
-// allows is taken at its word; where it allows none, the helper's capability cannot be read
-// without root, so one echo to 127.0.0.1 decides.
-QString echoUnavailable()
-{
-    const QString why = echoPathUnavailable(QString());
-    if (why.isEmpty() ||
-        platform::icmpEcho(0x0100007f, QByteArray(32, 'A'), 50, 2000).status == platform::EchoSuccess)
-        return {};
-    return why;
-}
-
-} // namespace
-
 // The main window's load, activation, keys and public address.
 class TstFrmMain : public QObject
 {
@@ -208,7 +191,7 @@ void TstFrmMain::loadTimers()
 
 void TstFrmMain::activationWithSavedAddressPingsIt()
 {
-    if (const QString why = echoUnavailable(); !why.isEmpty())
+    if (const QString why = echoPathUnavailable(QString()); !why.isEmpty())
         QSKIP(qPrintable(why));
     m_env->setIni(QStringLiteral("Ping"), QStringLiteral("Adresse"), QStringLiteral("127.0.0.1"));
     loadWindow();

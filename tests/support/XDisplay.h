@@ -80,7 +80,6 @@ public:
     }
 
     QString name() const { return m_name; } // ":N"
-    QSize size() const { return m_size; }
     // Where a window of the given client size lands when the program centres it, with no
     // window manager to add a frame.
     QPoint centredTopLeft(QSize window) const

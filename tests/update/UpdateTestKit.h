@@ -114,4 +114,24 @@ inline bool preparer(const testsupport::TempProgramFolder& dossier)
     return dossier.isValid() && dossier.writeFile(QStringLiteral("update.lng"), langue());
 }
 
+// The files an update left, each of `presents` there and none of `absents`; the 50,000-byte
+// payload of the nested-update fixtures whole where it is expected. A miss goes to `ecart`.
+inline bool fichiersAttendus(const testsupport::TempProgramFolder& dossier, const QStringList& presents,
+                             const QStringList& absents, QString* ecart)
+{
+    const QString charge = QStringLiteral("donnees/charge.bin");
+    ecart->clear();
+    for (const QString& p : presents) {
+        if (!QFileInfo::exists(dossier.filePath(p)))
+            *ecart = QStringLiteral("absent: ") + p;
+    }
+    for (const QString& p : absents) {
+        if (QFileInfo::exists(dossier.filePath(p)))
+            *ecart = QStringLiteral("present: ") + p;
+    }
+    if (ecart->isEmpty() && presents.contains(charge) && dossier.readFile(charge) != QByteArray(50'000, 'c'))
+        *ecart = QStringLiteral("not whole: ") + charge;
+    return ecart->isEmpty();
+}
+
 } // namespace updatetest

@@ -579,12 +579,7 @@ void TstScript::imbrique()
     QVERIFY2(memes(hote.boites, avecServeur(boites), &ecart), qPrintable(ecart));
     QCOMPARE(etatDrapeaux(interpreteur), drapeaux);
     QCOMPARE(hote.reverifications, reverifications);
-    for (const QString& p : presents)
-        QVERIFY2(QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
-    for (const QString& p : absents)
-        QVERIFY2(!QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
-    if (presents.contains(u"donnees/charge.bin"_s))
-        QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
+    QVERIFY2(fichiersAttendus(dossier, presents, absents, &ecart), qPrintable(ecart));
     QCOMPARE(interpreteur.Text1, reste);
     // The rest of the outer file was saved once the script came.
     if (!maj.join(u'|').contains(u"CMV"_s))

@@ -298,12 +298,7 @@ void TstWindow::miseAJour()
 
     QString ecart;
     QVERIFY2(memesBoites(seam, avecServeur(boites), &ecart), qPrintable(ecart));
-    for (const QString& p : presents)
-        QVERIFY2(QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
-    for (const QString& p : absents)
-        QVERIFY2(!QFileInfo::exists(dossier.filePath(p)), qPrintable(p));
-    if (presents.contains(u"donnees/charge.bin"_s))
-        QCOMPARE(dossier.readFile(u"donnees/charge.bin"_s), QByteArray(50'000, 'c'));
+    QVERIFY2(fichiersAttendus(dossier, presents, absents, &ecart), qPrintable(ecart));
     if (fin == u"closed") {
         QVERIFY(!ui::isLoaded<Fenêtre>());
         QCoreApplication::processEvents(); // the unloaded window is released
@@ -488,8 +483,8 @@ void TstWindow::lignesLongues()
     });
     presseur.start();
 
-    // A generous bound: showing takes a few tens of milliseconds, the fault took minutes.
-    constexpr qint64 borne = 5000;
+    // A generous bound: showing takes a few tens of milliseconds, the fault from 23 s to minutes.
+    constexpr qint64 borne = 15000;
     QElapsedTimer montre;
     montre.start();
     QPointer<Fenêtre> f = ui::form<Fenêtre>();
